@@ -1,0 +1,36 @@
+// Result codes of the filter model.
+#pragma once
+
+#include "platform/com/hresult.h"
+
+constexpr HRESULT VFW_E_INVALIDMEDIATYPE = MakeResult(0x80040200u);
+constexpr HRESULT VFW_E_ENUM_OUT_OF_SYNC = MakeResult(0x80040203u);
+constexpr HRESULT VFW_E_ALREADY_CONNECTED = MakeResult(0x80040204u);
+constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = MakeResult(0x80040207u);
+constexpr HRESULT VFW_E_INVALID_DIRECTION = MakeResult(0x80040208u);
+constexpr HRESULT VFW_E_NOT_CONNECTED = MakeResult(0x80040209u);
+constexpr HRESULT VFW_E_NO_ALLOCATOR = MakeResult(0x8004020Au);
+constexpr HRESULT VFW_E_RUNTIME_ERROR = MakeResult(0x8004020Bu);
+constexpr HRESULT VFW_E_BUFFER_NOTSET = MakeResult(0x8004020Cu);
+constexpr HRESULT VFW_E_BUFFER_OVERFLOW = MakeResult(0x8004020Du);
+constexpr HRESULT VFW_E_BADALIGN = MakeResult(0x8004020Eu);
+constexpr HRESULT VFW_E_ALREADY_COMMITTED = MakeResult(0x8004020Fu);
+constexpr HRESULT VFW_E_BUFFERS_OUTSTANDING = MakeResult(0x80040210u);
+constexpr HRESULT VFW_E_NOT_COMMITTED = MakeResult(0x80040211u);
+constexpr HRESULT VFW_E_SIZENOTSET = MakeResult(0x80040212u);
+constexpr HRESULT VFW_E_NO_CLOCK = MakeResult(0x80040213u);
+constexpr HRESULT VFW_E_NO_SINK = MakeResult(0x80040214u);
+constexpr HRESULT VFW_E_NO_INTERFACE = MakeResult(0x80040215u);
+constexpr HRESULT VFW_E_NOT_FOUND = MakeResult(0x80040216u);
+constexpr HRESULT VFW_E_CANNOT_CONNECT = MakeResult(0x80040217u);
+constexpr HRESULT VFW_E_CANNOT_RENDER = MakeResult(0x80040218u);
+constexpr HRESULT VFW_E_NOT_STOPPED = MakeResult(0x80040224u);
+constexpr HRESULT VFW_E_WRONG_STATE = MakeResult(0x80040227u);
+constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = MakeResult(0x8004022Au);
+constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = MakeResult(0x8004022Fu);
+constexpr HRESULT VFW_E_UNKNOWN_FILE_TYPE = MakeResult(0x80040240u);
+constexpr HRESULT VFW_E_NOT_IN_GRAPH = MakeResult(0x8004025Fu);
+constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = MakeResult(0x80040265u);
+
+constexpr HRESULT VFW_S_DUPLICATE_NAME = 0x0004022D;
+constexpr HRESULT VFW_S_PARTIAL_RENDER = 0x00040242;

@@ -1,0 +1,9 @@
+// Graph event codes.
+#pragma once
+
+#include "platform/com/types.h"
+
+constexpr LONG EC_COMPLETE = 0x01;
+constexpr LONG EC_USERABORT = 0x02;
+constexpr LONG EC_ERRORABORT = 0x03;
+constexpr LONG EC_QUALITY_CHANGE = 0x0B;
