@@ -1,10 +1,17 @@
 // ProcessBuffer over one second of stereo 44.1 kHz audio in each sample layout, beside a
 // floor loop that costs what the gain stage cannot avoid: two pow calls per sample whose
-// arguments depend on the previous sample's results. Each benchmark reports ns_per_sample
-// and x_realtime; at the end the time per sample of each layout is given as a ratio to the
-// floor's.
+// arguments depend on the previous sample's results. Each benchmark reports its time
+// per_sample and x_realtime (seconds of audio per second); at the end the time per sample of
+// each is given in ns, as x realtime and as a ratio to the floor's.
+//
+// Steady figures on a shared machine:
+//   bench_process_buffer --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
+//       --benchmark_report_aggregates_only=true
+// The summary then uses the fastest repetition ("min"); in the console's min rows only
+// per_sample means that, since x_realtime's min is its slowest repetition.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,14 +28,17 @@ namespace {
 constexpr int32_t kChannels = 2;
 constexpr int32_t kRate = 44100;
 constexpr int64_t kSamples = int64_t{kChannels} * kRate;
-// A 1 kHz tone at half of full scale: loud enough to be held below full scale, so that
-// nearly every sample takes the two-pow path, like the floor.
+// A 1 kHz tone at half of full scale. The stage lifts it to peaks near full scale and keeps
+// it just below, so that nearly every sample takes the two-pow path, like the floor.
 constexpr double kAmplitude = 0.5;
+// The level at which the stage holds that tone: the floor's pow calls see the same arguments
+// as the stage's, 0.5 - t of both signs included (a negative base costs pow more).
+constexpr double kHeldLevel = 0.99;
 constexpr double kTwoPi = 6.283185307179586;
 
-double ToneSample(int64_t index) {
+double ToneSample(int64_t index, double amplitude = kAmplitude) {
     const int64_t frame = index / kChannels;
-    return kAmplitude * std::sin(kTwoPi * 1000.0 * static_cast<double>(frame) / kRate);
+    return amplitude * std::sin(kTwoPi * 1000.0 * static_cast<double>(frame) / kRate);
 }
 
 template <class Code>
@@ -48,10 +58,9 @@ float EncodeFloat32(double x) { return static_cast<float>(x); }
 double EncodeFloat64(double x) { return x; }
 
 void ReportPerSample(benchmark::State& state) {
-    // Rates divide by the measured time; inverted, they give time per unit.
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(static_cast<double>(kSamples) * 1e-9,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Rates divide by the measured time; inverted, they give the time per sample.
+    state.counters["per_sample"] = benchmark::Counter(
+        static_cast<double>(kSamples), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -101,7 +110,7 @@ void BM_Float64(benchmark::State& state) {
 // previous sample's results, so that no call can start before the last one finished.
 void BM_PowFloor(benchmark::State& state) {
     std::vector<double> tone(static_cast<size_t>(kSamples));
-    for (int64_t i = 0; i < kSamples; ++i) tone[static_cast<size_t>(i)] = ToneSample(i);
+    for (int64_t i = 0; i < kSamples; ++i) tone[static_cast<size_t>(i)] = ToneSample(i, kHeldLevel);
     double carry = 1.0;
     for (auto _ : state) {
         for (double x : tone) {
@@ -115,21 +124,29 @@ void BM_PowFloor(benchmark::State& state) {
     ReportPerSample(state);
 }
 
-BENCHMARK(BM_PowFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pcm8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pcm16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pcm32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Float32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Float64)->Unit(benchmark::kMillisecond);
+// On a shared machine the fastest repetition is the steadiest figure of what a buffer costs.
+double Fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
-// The console report, followed by each benchmark's time per sample relative to the floor.
+#define LUMORA_BENCHMARK(function) \
+    BENCHMARK(function)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest)
+
+LUMORA_BENCHMARK(BM_PowFloor);
+LUMORA_BENCHMARK(BM_Pcm8);
+LUMORA_BENCHMARK(BM_Pcm16);
+LUMORA_BENCHMARK(BM_Pcm32);
+LUMORA_BENCHMARK(BM_Float32);
+LUMORA_BENCHMARK(BM_Float64);
+
+// The console report, followed by each benchmark's time per sample relative to the floor:
+// that of the fastest repetition when there are repetitions, else of the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const auto found = run.counters.find("ns_per_sample");
-            if (found != run.counters.end()) perSample[run.benchmark_name()] = found->second.value;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
+            const auto found = run.counters.find("per_sample");
+            if (found != run.counters.end()) perSample[run.run_name.str()] = found->second.value * 1e9;
         }
     }
 
@@ -137,9 +154,10 @@ public:
         ConsoleReporter::Finalize();
         const auto floor = perSample.find("BM_PowFloor");
         if (floor == perSample.end() || floor->second <= 0.0) return;
-        std::printf("\nTime per sample relative to BM_PowFloor (%.2f ns):\n", floor->second);
+        std::printf("\nTime per sample relative to BM_PowFloor:\n");
         for (const auto& [name, nanoseconds] : perSample) {
-            std::printf("  %-12s %7.2f ns  %5.2fx\n", name.c_str(), nanoseconds, nanoseconds / floor->second);
+            std::printf("  %-12s %7.2f ns  %6.1f x realtime  %5.2f x floor\n", name.c_str(), nanoseconds,
+                        1e9 / (nanoseconds * static_cast<double>(kSamples)), nanoseconds / floor->second);
         }
     }
 
