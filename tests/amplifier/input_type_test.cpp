@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,8 +71,9 @@ TEST_P(InputType, GivesItsVerdict) {
     wave.nChannels = p.channels;
     wave.nSamplesPerSec = p.rate;
     wave.wBitsPerSample = p.bits;
-    // A block of exactly the stated size, so that reading past it is caught.
-    std::vector<BYTE> block(p.blockSize > 0 ? static_cast<size_t>(p.blockSize) : 0);
+    // A block of exactly the stated size (one byte behind an empty one, so that its pointer
+    // is real), so that reading past it is caught.
+    std::vector<BYTE> block(static_cast<size_t>(std::max(p.blockSize, 1)));
     std::memcpy(block.data(), &wave, std::min(block.size(), sizeof wave));
 
     AM_MEDIA_TYPE type{};
