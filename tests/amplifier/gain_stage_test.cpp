@@ -175,6 +175,83 @@ TEST_F(GainStage, FullScaleSineIsHeldJustBelowFullScale) {
     EXPECT_NEAR(ReadGainStateForTesting().gain, 0.99, 0.005);
 }
 
+// The stage's rules transcribed step by step, one statement per rule, for finite input.
+struct ReferenceStage {
+    GainState s = kInitial;
+
+    double Step(double x, int32_t channels, int32_t rate) {
+        const int32_t r = channels * rate;
+        const int32_t n = (r / 8) + 1;
+        const double scaled = s.gain * x;
+        double y;
+        if ((scaled < 0.0 && scaled < -1.0) || (!(scaled < 0.0) && scaled > 1.0)) {
+            y = scaled > 1.0 ? 1.0 : -1.0;
+            const double base = scaled > 1.0 ? 1.0 / scaled : -1.0 / scaled;
+            s.gain = std::pow(base, s.blend) * s.gain;
+            s.blendVelocity = ((1.0 - s.blend) * 32.0) / (static_cast<double>(rate) + 32.0) + s.blendVelocity;
+        } else {
+            y = scaled;
+            const double t = scaled < 0.0 ? -scaled : scaled;
+            const double p1 = 1.0 - std::pow(1.0 - t, 64.0);
+            const double p2 = p1 * std::pow(0.5 - t, 3.0);
+            const double p3 = p2 * (1.0 - s.blend);
+            const double p4 = p3 * s.inverseLevel;
+            const double p = p4 * 0.03125;
+            const double q1 = (0.03125 - s.meanLevel) * s.blend;
+            const double q = q1 / s.inverseLevel;
+            const double g1 = (p + q) * s.gain;
+            const double g2 = g1 / static_cast<double>(n);
+            s.gain = g2 + s.gain;
+            const double v1 = (0.5 - s.meanLevel) * s.blend;
+            const double v2 = v1 / static_cast<double>(r);
+            s.blendVelocity = s.blendVelocity - v2;
+        }
+        const double u = y < 0.0 ? -y : y;
+        const double a = (1.0 / s.inverseLevel) - u;
+        const double b = ((a * s.inverseLevel) * 32.0) - s.inverseLevel;
+        const double rTimes32 = static_cast<double>(r) * 32.0;
+        s.inverseLevel = (b / rTimes32) + s.inverseLevel;
+        const double m1 = (u - s.meanLevel) / static_cast<double>(r);
+        s.meanLevel = m1 + s.meanLevel;
+        s.blend = s.blendVelocity + s.blend;
+        if (s.blend < 0.0) {
+            s.blend = 0.0;
+        } else if (s.blend > 1.0) {
+            s.blend = 1.0;
+        }
+        return y;
+    }
+};
+
+TEST_F(GainStage, MatchesTheRulesBitForBitOverVariedMaterial) {
+    // Quiet and loud tones, silence, clipping bursts and noise, in two stream layouts, so that
+    // every rule and both signs of every term take part.
+    ReferenceStage reference;
+    std::mt19937_64 draw(11);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    const struct {
+        int32_t channels;
+        int32_t rate;
+        double amplitude;
+        double noiseLevel;
+        int frames;
+    } passages[] = {{2, 44100, 0.01, 0.0, 44100}, {2, 44100, 0.0, 0.0, 20000}, {2, 44100, 0.8, 0.2, 44100},
+                    {1, 8000, 3.0, 0.0, 4000},    {1, 8000, 0.05, 0.01, 16000}, {6, 48000, 0.4, 0.4, 24000}};
+    int64_t compared = 0;
+    for (const auto& passage : passages) {
+        for (int frame = 0; frame < passage.frames; ++frame) {
+            const double tone = passage.amplitude * std::sin(0.0731 * frame);
+            for (int channel = 0; channel < passage.channels; ++channel) {
+                const double x = tone + passage.noiseLevel * noise(draw);
+                const double expected = reference.Step(x, passage.channels, passage.rate);
+                ASSERT_TRUE(SameBits(Amplify(x, passage.channels, passage.rate), expected)) << "sample " << compared;
+                ++compared;
+            }
+        }
+        ExpectState(ReadGainStateForTesting(), reference.s);
+    }
+}
+
 TEST_F(GainStage, OutputStaysWithinFullScaleWithTheSignOfTheInput) {
     std::mt19937_64 draw(7);
     std::uniform_real_distribution<double> exponent(-12.0, 300.0);
