@@ -6,6 +6,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/wide_string.h"
 #include "platform/dshow/errors.h"
+#include "platform/dshow/seeking.h"
 #include "tests/framework/support/plain_sample.h"
 
 namespace {
@@ -82,8 +83,16 @@ TestSourcePin::TestSourcePin(TestSource* filter, CriticalSection* lock, const So
     : OutputPinBase(filter, lock, options.pinName),
       readOnly(options.readOnly),
       plainSamples(options.plainSamples),
-      buffers(options.buffers) {
+      buffers(options.buffers),
+      seeking(options.seeking),
+      position(options.position) {
     for (const AM_MEDIA_TYPE* type : options.types) types.push_back(CopyType(*type));
+}
+
+HRESULT TestSourcePin::InnerQueryInterface(REFIID iid, void** object) {
+    if (iid == IID_IMediaSeeking && seeking != nullptr) return seeking->QueryInterface(iid, object);
+    if (iid == IID_IMediaPosition && position != nullptr) return position->QueryInterface(iid, object);
+    return OutputPinBase::InnerQueryInterface(iid, object);
 }
 
 HRESULT TestSourcePin::VetMediaType(const AM_MEDIA_TYPE* type) {

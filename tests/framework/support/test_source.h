@@ -16,6 +16,10 @@ struct SourceOptions {
     bool plainSamples = false;  // deliver samples without IMediaSample2
     ALLOCATOR_PROPERTIES buffers = {4, 256, 1, 0};
     const char16_t* pinName = u"Source output";
+    // Answered by the pin for IID_IMediaSeeking and IID_IMediaPosition when set; the test
+    // keeps them alive.
+    IUnknown* seeking = nullptr;
+    IUnknown* position = nullptr;
 };
 
 // What one delivered sample carries.
@@ -68,6 +72,8 @@ class TestSourcePin final : public OutputPinBase {
 public:
     TestSourcePin(TestSource* filter, CriticalSection* lock, const SourceOptions& options);
 
+    HRESULT InnerQueryInterface(REFIID iid, void** object) override;
+
     HRESULT VetMediaType(const AM_MEDIA_TYPE* type) override;
     HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
     HRESULT QueryId(LPWSTR* id) override;
@@ -89,5 +95,7 @@ private:
     const bool readOnly;
     const bool plainSamples;
     const ALLOCATOR_PROPERTIES buffers;
+    IUnknown* const seeking;
+    IUnknown* const position;
     int qualityMessages = 0;
 };
