@@ -68,6 +68,7 @@ HRESULT TestGraph::Reconnect(IPin* pin) { return Request(pin, nullptr, false); }
 HRESULT TestGraph::ReconnectEx(IPin* pin, const AM_MEDIA_TYPE* type) { return Request(pin, type, true); }
 
 HRESULT TestGraph::Request(IPin* pin, const AM_MEDIA_TYPE* type, bool withType) {
+    requests.push_back({pin, withType, S_OK});
     Pending request{pin, withType, nullptr};
     if (type != nullptr) {
         request.type = std::make_unique<MediaTypeRecord>();

@@ -54,7 +54,10 @@ public:
 
     std::vector<GraphEvent> Events();
     std::vector<GraphEvent> EventsWithCode(LONG code);
+    // Reconnections performed, in order.
     std::vector<Reconnection> Reconnections() const { return reconnections; }
+    // Every request, also those a later one for the same pin replaced (result unused).
+    std::vector<Reconnection> Requests() const { return requests; }
     // What a deferred reconnection request reports to its caller.
     void SetDeferredResult(HRESULT result) { deferredResult = result; }
 
@@ -79,6 +82,7 @@ private:
     int connecting = 0;
     std::deque<Pending> pending;
     std::vector<Reconnection> reconnections;
+    std::vector<Reconnection> requests;
     HRESULT deferredResult = S_OK;
     std::mutex eventLock;
     std::vector<GraphEvent> events;
