@@ -188,22 +188,22 @@ TEST_F(InPlaceTransformFilterTest, AReadOnlyUpstreamIsCopiedWithEverythingItCarr
         EXPECT_GE(downstream.cbBuffer, upstream.cbBuffer);
         EXPECT_GE(downstream.cbAlign, upstream.cbAlign);
 
-        SampleSpec spec{{10, 20, 30, 40, 50}};
-        spec.start = 1000;
-        spec.stop = 2000;
-        spec.withMediaTimes = true;
-        spec.mediaStart = 44;
-        spec.mediaStop = 88;
-        spec.syncPoint = true;
-        spec.discontinuity = true;
-        spec.preroll = true;
-        ASSERT_EQ(chain->source->Deliver(spec), S_OK);
+        SampleContent content{{10, 20, 30, 40, 50}};
+        content.start = 1000;
+        content.stop = 2000;
+        content.withMediaTimes = true;
+        content.mediaStart = 44;
+        content.mediaStop = 88;
+        content.syncPoint = true;
+        content.discontinuity = true;
+        content.preroll = true;
+        ASSERT_EQ(chain->source->Deliver(content), S_OK);
         const auto received = SinkPin()->TakeSamples();
         ASSERT_EQ(received.size(), 1u);
         const ReceivedSample& copy = received[0];
         EXPECT_NE(copy.buffer, chain->source->DeliveredBuffers()[0]);
         EXPECT_EQ(Filter()->ModifiedBuffers()[0], copy.buffer);
-        EXPECT_EQ(copy.data, PlusOne(spec.data));
+        EXPECT_EQ(copy.data, PlusOne(content.data));
         EXPECT_EQ(copy.hasSample2, !c.plainDownstream);
         EXPECT_EQ(copy.props.dwSampleFlags, AM_SAMPLE_SPLICEPOINT | AM_SAMPLE_PREROLL | AM_SAMPLE_DATADISCONTINUITY |
                                                 AM_SAMPLE_TIMEVALID | AM_SAMPLE_STOPVALID);
@@ -316,9 +316,9 @@ TEST_F(InPlaceTransformFilterTest, ATypeChangeTravelsWithTheCopy) {
         sourceOptions.readOnly = true;
         sourceOptions.plainSamples = plainUpstream;
         BuildConnectedAndRunning(sourceOptions);
-        SampleSpec spec{{1, 2}};
-        spec.newType = pcm8.get();
-        ASSERT_EQ(chain->source->Deliver(spec), S_OK);
+        SampleContent content{{1, 2}};
+        content.newType = pcm8.get();
+        ASSERT_EQ(chain->source->Deliver(content), S_OK);
         const auto received = SinkPin()->TakeSamples();
         ASSERT_EQ(received.size(), 1u);
         EXPECT_NE(received[0].props.dwSampleFlags & AM_SAMPLE_TYPECHANGED, 0u);

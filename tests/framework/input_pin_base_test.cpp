@@ -54,12 +54,12 @@ TEST_F(InputPinBaseTest, ReceiveWhileStoppedIsTheWrongState) {
 TEST_F(InputPinBaseTest, ReceiveWhileFlushingIsRefusedWithoutLookingAtTheSample) {
     Build();
     ASSERT_EQ(graph->PauseAll(), S_OK);
-    SampleSpec first{{1}};
+    SampleContent first{{1}};
     first.start = 100;
     first.stop = 200;
     ASSERT_EQ(source->Deliver(first), S_OK);
     ASSERT_EQ(Pin()->BeginFlush(), S_OK);
-    SampleSpec second{{2}};
+    SampleContent second{{2}};
     second.start = 300;
     second.stop = 400;
     EXPECT_EQ(source->Deliver(second), S_FALSE);
@@ -86,15 +86,15 @@ TEST_F(InputPinBaseTest, CapturesTheFlagsOfEverySampleKind) {
         Build(plain);
         ASSERT_EQ(graph->PauseAll(), S_OK);
         for (const Case& c : cases) {
-            SampleSpec spec{{9, 8, 7}};
-            spec.withTimes = c.withTimes;
-            spec.start = 10;
-            spec.stop = 20;
-            spec.syncPoint = c.syncPoint;
-            spec.discontinuity = c.discontinuity;
-            spec.preroll = c.preroll;
-            spec.newType = c.newType ? pcm16.get() : nullptr;
-            ASSERT_EQ(source->Deliver(spec), S_OK) << c.name;
+            SampleContent content{{9, 8, 7}};
+            content.withTimes = c.withTimes;
+            content.start = 10;
+            content.stop = 20;
+            content.syncPoint = c.syncPoint;
+            content.discontinuity = c.discontinuity;
+            content.preroll = c.preroll;
+            content.newType = c.newType ? pcm16.get() : nullptr;
+            ASSERT_EQ(source->Deliver(content), S_OK) << c.name;
             const auto received = Pin()->TakeSamples();
             ASSERT_EQ(received.size(), 1u);
             const ReceivedSample& sample = received[0];
@@ -118,7 +118,7 @@ TEST_F(InputPinBaseTest, ARefusedTypeChangeEndsTheStreamUntilFlushOrStop) {
     for (const bool recoverByFlush : {true, false}) {
         Build();
         ASSERT_EQ(graph->PauseAll(), S_OK);
-        SampleSpec changed{{1}};
+        SampleContent changed{{1}};
         changed.newType = pcm8.get();
         EXPECT_EQ(source->Deliver(changed), VFW_E_INVALIDMEDIATYPE);
         const auto aborts = graph->EventsWithCode(EC_ERRORABORT);

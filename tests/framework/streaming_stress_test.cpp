@@ -44,9 +44,9 @@ TEST_P(StreamingStressTest, StateChangesAtRandomPointsNeitherDeadlockNorLetSampl
     std::atomic<bool> quit{false};
     std::atomic<HRESULT> unexpected{S_OK};
     std::thread streaming([&] {
-        const SampleSpec spec{std::vector<BYTE>(64, 0x10)};
+        const SampleContent content{std::vector<BYTE>(64, 0x10)};
         while (!quit.load()) {
-            const HRESULT result = chain.source->Deliver(spec);
+            const HRESULT result = chain.source->Deliver(content);
             if (!ExpectedDeliveryResult(result)) unexpected = result;
             if (result == VFW_E_NOT_COMMITTED) std::this_thread::sleep_for(std::chrono::microseconds(20));
         }

@@ -47,24 +47,24 @@ PinBase* TestSource::PinAt(int index) { return index == 0 ? pin : nullptr; }
 
 IPin* TestSource::Output() { return pin; }
 
-HRESULT TestSource::Deliver(const SampleSpec& spec) {
+HRESULT TestSource::Deliver(const SampleContent& content) {
     ComPtr<IMediaSample> sample;
     RETURN_IF_FAILED(pin->GetOutputBuffer(sample.Put(), nullptr, nullptr, 0));
     BYTE* buffer = nullptr;
     sample->GetPointer(&buffer);
-    const auto length = static_cast<LONG>(spec.data.size());
+    const auto length = static_cast<LONG>(content.data.size());
     RETURN_IF_FAILED(sample->SetActualDataLength(length));
-    if (length > 0) std::memcpy(buffer, spec.data.data(), spec.data.size());
-    REFERENCE_TIME start = spec.start;
-    REFERENCE_TIME stop = spec.stop;
-    if (spec.withTimes) sample->SetTime(&start, &stop);
-    LONGLONG mediaStart = spec.mediaStart;
-    LONGLONG mediaStop = spec.mediaStop;
-    if (spec.withMediaTimes) sample->SetMediaTime(&mediaStart, &mediaStop);
-    sample->SetSyncPoint(spec.syncPoint);
-    sample->SetDiscontinuity(spec.discontinuity);
-    sample->SetPreroll(spec.preroll);
-    if (spec.newType != nullptr) sample->SetMediaType(const_cast<AM_MEDIA_TYPE*>(spec.newType));
+    if (length > 0) std::memcpy(buffer, content.data.data(), content.data.size());
+    REFERENCE_TIME start = content.start;
+    REFERENCE_TIME stop = content.stop;
+    if (content.withTimes) sample->SetTime(&start, &stop);
+    LONGLONG mediaStart = content.mediaStart;
+    LONGLONG mediaStop = content.mediaStop;
+    if (content.withMediaTimes) sample->SetMediaTime(&mediaStart, &mediaStop);
+    sample->SetSyncPoint(content.syncPoint);
+    sample->SetDiscontinuity(content.discontinuity);
+    sample->SetPreroll(content.preroll);
+    if (content.newType != nullptr) sample->SetMediaType(const_cast<AM_MEDIA_TYPE*>(content.newType));
     {
         std::lock_guard<std::mutex> guard(recordLock);
         delivered.push_back(buffer);

@@ -23,7 +23,7 @@ struct SourceOptions {
 };
 
 // What one delivered sample carries.
-struct SampleSpec {
+struct SampleContent {
     std::vector<BYTE> data;
     bool withTimes = true;
     REFERENCE_TIME start = 0;
@@ -55,7 +55,7 @@ public:
 
     // Fills a buffer of the output allocator as described and passes it downstream. The
     // result of the delivery, or of getting the buffer. Records the buffer it wrote.
-    HRESULT Deliver(const SampleSpec& spec);
+    HRESULT Deliver(const SampleContent& content);
     std::vector<const BYTE*> DeliveredBuffers();
 
 private:
