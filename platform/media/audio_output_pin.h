@@ -30,6 +30,8 @@ public:
     HRESULT AdoptMediaType(const AM_MEDIA_TYPE* type) override;
     HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
     HRESULT QueryId(LPWSTR* id) override;
+    // The source decodes everything it is asked for: it has no quality to trade.
+    HRESULT Notify(IBaseFilter*, Quality) override { return E_NOTIMPL; }
     HRESULT SizeBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* requested) override;
 
     // Positions are media time; SetPositions moves the whole source.

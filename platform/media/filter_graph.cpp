@@ -5,7 +5,6 @@
 
 #include "framework/media_type_record.h"
 #include "platform/com/com_runtime.h"
-#include "platform/dshow/class_ids.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/filter_enumerator.h"
 #include "platform/media/graph_pins.h"
@@ -271,5 +270,3 @@ std::vector<ComPtr<IBaseFilter>> FilterGraph::Renderers() const {
     }
     return renderers;
 }
-
-void RegisterFilterGraphClass() { CoRegisterClassCreator(CLSID_FilterGraph, FilterGraph::Create); }

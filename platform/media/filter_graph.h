@@ -92,6 +92,3 @@ private:
     GraphVideoWindow videoWindow;
     GraphBuilder builder;
 };
-
-// Puts CLSID_FilterGraph into the class table.
-void RegisterFilterGraphClass();
