@@ -86,6 +86,22 @@ std::string FileNameBytes(LPCWSTR name) {
     return bytes;
 }
 
+std::u16string WideFileName(const std::string& nameBytes) {
+    std::u16string wide;
+    for (size_t at = 0; at < nameBytes.size();) {
+        char32_t code = 0;
+        const size_t length = DecodeUtf8(nameBytes, at, &code);
+        if (length == 0) {
+            wide.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(nameBytes[at])));
+            ++at;
+        } else {
+            AppendUtf16(code, &wide);
+            at += length;
+        }
+    }
+    return wide;
+}
+
 std::u16string WideFromUtf8(const std::string& text) {
     std::u16string wide;
     for (size_t at = 0; at < text.size();) {

@@ -12,6 +12,10 @@
 // U+FFFD. Null gives an empty name. Any thread.
 std::string FileNameBytes(LPCWSTR name);
 
+// The inverse of FileNameBytes: a byte name of the file system as UTF-16, every byte that is
+// not part of valid UTF-8 kept as U+DC80 to U+DCFF.
+std::u16string WideFileName(const std::string& nameBytes);
+
 // UTF-8 text (a tag value) as UTF-16; bytes that are not valid UTF-8 become U+FFFD.
 std::u16string WideFromUtf8(const std::string& text);
 

@@ -34,6 +34,11 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameBytesTest,
         return name;
     });
 
+TEST_P(FileNameBytesTest, RoundTripsThroughTheWideName) {
+    if (std::string(GetParam().what) == "lone high surrogate") GTEST_SKIP() << "not a name read from bytes";
+    EXPECT_EQ(WideFileName(GetParam().bytes), GetParam().wide);
+}
+
 TEST(FileNameText, NullNameIsEmpty) { EXPECT_EQ(FileNameBytes(nullptr), ""); }
 
 TEST(FileNameText, InvalidUtf8TagBytesBecomeReplacementCharacters) {
