@@ -1,0 +1,33 @@
+// Owners of the FFmpeg objects the media source uses, so that no path out of a function leaks
+// one. Each frees its object with the library's own release call.
+#pragma once
+
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+}
+
+struct InputFormatDeleter {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct ResamplerDeleter {
+    void operator()(SwrContext* context) const { swr_free(&context); }
+};
+
+using InputFormatOwner = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
+using CodecContextOwner = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using PacketOwner = std::unique_ptr<AVPacket, PacketDeleter>;
+using FrameOwner = std::unique_ptr<AVFrame, FrameDeleter>;
+using ResamplerOwner = std::unique_ptr<SwrContext, ResamplerDeleter>;

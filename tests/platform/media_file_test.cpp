@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/dshow/errors.h"
+#include "platform/media/ffmpeg_error.h"
+#include "platform/media/media_file.h"
+#include "tests/support/test_media.h"
+
+namespace {
+
+class MediaFileTest : public testing::Test {
+protected:
+    std::string Make(const std::string& name, const TestMediaSpec& spec) {
+        std::string error;
+        const std::string path = scratch.File(name);
+        EXPECT_TRUE(WriteTestMedia(path, spec, &error)) << error;
+        return path;
+    }
+    ScratchDirectory scratch;
+};
+
+TEST_F(MediaFileTest, ReadsTagsOfTheFileAndFailsForAbsentOnes) {
+    TestMediaSpec spec = AudioSpec("wav", "pcm_s16le");
+    spec.tags = {{"title", "Song"}, {"artist", "Band"}, {"comment", "Notes"}, {"copyright", "2024 Us"}};
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(Make("tags.wav", spec), &file, nullptr), S_OK);
+    std::string value;
+    for (const auto& [key, expected] : spec.tags) {
+        EXPECT_TRUE(file->Tag(key.c_str(), &value)) << key;
+        EXPECT_EQ(value, expected);
+    }
+    EXPECT_FALSE(file->Tag("album", &value));
+}
+
+TEST_F(MediaFileTest, ReportsDurationAndStreams) {
+    TestMediaSpec spec = AudioSpec("mp4", "aac");
+    spec.seconds = 1.0;
+    spec.withVideo = true;
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(Make("movie.mp4", spec), &file, nullptr), S_OK);
+    ASSERT_GE(file->AudioStream(), 0);
+    ASSERT_GE(file->VideoStream(), 0);
+    EXPECT_EQ(file->Stream(file->AudioStream())->codecpar->codec_type, AVMEDIA_TYPE_AUDIO);
+    EXPECT_EQ(file->Stream(file->VideoStream())->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
+    EXPECT_NEAR(static_cast<double>(file->Duration()) / UNITS, 1.0, 0.1);
+}
+
+TEST_F(MediaFileTest, CoverArtIsNeverTheVideoStream) {
+    if (!EncoderAvailable("libmp3lame")) GTEST_SKIP() << "no MP3 encoder";
+    TestMediaSpec spec = AudioSpec("mp3", "libmp3lame");
+    spec.withCoverArt = true;
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(Make("cover.mp3", spec), &file, nullptr), S_OK);
+    EXPECT_GE(file->AudioStream(), 0);
+    EXPECT_EQ(file->VideoStream(), -1);
+}
+
+TEST_F(MediaFileTest, NameWithColonOpensAsLocalFile) {
+    const std::string path = Make("10:30.wav", AudioSpec("wav", "pcm_u8"));
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(scratch.Path().c_str()), 0);
+    std::unique_ptr<MediaFile> file;
+    const HRESULT result = MediaFile::Open("10:30.wav", &file, nullptr);
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_TRUE(file);
+}
+
+TEST_F(MediaFileTest, UrlsAndOtherProtocolsAreMissingFiles) {
+    for (const char* name : {"http://127.0.0.1:9/a.wav", "pipe:0", "concat:a.wav|b.wav", "data:audio/wav;base64,AAAA"}) {
+        std::unique_ptr<MediaFile> file;
+        std::string reason;
+        EXPECT_EQ(MediaFile::Open(name, &file, &reason), STG_E_FILENOTFOUND) << name << ": " << reason;
+        EXPECT_FALSE(file);
+    }
+}
+
+TEST_F(MediaFileTest, UnreadableDataFailsCleanly) {
+    const std::string path = scratch.File("noise.bin");
+    std::vector<uint8_t> noise(4096);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    ASSERT_TRUE(WriteBytes(path, noise));
+    std::unique_ptr<MediaFile> file;
+    std::string reason;
+    EXPECT_TRUE(FAILED(MediaFile::Open(path, &file, &reason)));
+    EXPECT_FALSE(reason.empty());
+}
+
+TEST_F(MediaFileTest, PacketsOfTwoStreamsReadSeparately) {
+    TestMediaSpec spec = AudioSpec("mp4", "aac");
+    spec.withVideo = true;
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(Make("both.mp4", spec), &file, nullptr), S_OK);
+    const int audio = file->AudioStream();
+    const int video = file->VideoStream();
+    file->SetStreamRead(audio, true);
+    file->SetStreamRead(video, true);
+    PacketOwner packet(av_packet_alloc());
+    int videoPackets = 0;
+    while (file->ReadPacket(video, packet.get()) == 0) {
+        EXPECT_EQ(packet->stream_index, video);
+        ++videoPackets;
+        av_packet_unref(packet.get());
+    }
+    int audioPackets = 0;
+    while (file->ReadPacket(audio, packet.get()) == 0) {
+        EXPECT_EQ(packet->stream_index, audio);
+        ++audioPackets;
+        av_packet_unref(packet.get());
+    }
+    EXPECT_EQ(videoPackets, 10);
+    EXPECT_GE(audioPackets, 40) << "the audio read while looking for video waited in its queue";
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "tests/support/graph_run.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/media_type_record.h"
+#include "platform/com/com_runtime.h"
+#include "platform/dshow/class_ids.h"
+#include "platform/dshow/wave_format.h"
+#include "platform/media/media_classes.h"
+
+void UseDiskAudio(const std::string& path) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+}
+
+MediaRuntime::MediaRuntime() {
+    CoInitialize(nullptr);
+    RegisterMediaClasses();
+}
+
+MediaRuntime::~MediaRuntime() { CoUninitialize(); }
+
+ComPtr<IGraphBuilder> NewGraph() {
+    ComPtr<IGraphBuilder> graph;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.PutVoid());
+    return graph;
+}
+
+bool WaitForEvent(IGraphBuilder* graph, LONG code, LONG timeoutMs) {
+    ComPtr<IMediaEventEx> events;
+    if (FAILED(graph->QueryInterface(IID_IMediaEventEx, events.PutVoid()))) return false;
+    LONG got = 0;
+    LONG_PTR first = 0;
+    LONG_PTR second = 0;
+    while (SUCCEEDED(events->GetEvent(&got, &first, &second, timeoutMs))) {
+        events->FreeEventParams(got, first, second);
+        if (got == code) return true;
+    }
+    return false;
+}
+
+std::vector<uint8_t> WithoutSilentFrames(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
+    std::vector<uint8_t> kept;
+    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        bool silent = true;
+        for (size_t i = 0; i < frameBytes && silent; ++i) silent = bytes[at + i] == silence;
+        if (!silent) kept.insert(kept.end(), bytes.begin() + static_cast<ptrdiff_t>(at), bytes.begin() + static_cast<ptrdiff_t>(at + frameBytes));
+    }
+    return kept;
+}
+
+bool RendererInputType(IGraphBuilder* graph, int* bitsPerSample, int* formatTag, int* channels, int* rate) {
+    ComPtr<IBaseFilter> renderer;
+    if (FAILED(graph->FindFilterByName(u"Audio Renderer", renderer.Put()))) return false;
+    ComPtr<IPin> input;
+    if (FAILED(renderer->FindPin(u"In", input.Put()))) return false;
+    MediaTypeRecord type;
+    if (FAILED(input->ConnectionMediaType(&type)) || type.cbFormat < WAVEFORMAT_MIN_SIZE) return false;
+    WAVEFORMATEX wave{};
+    std::memcpy(&wave, type.pbFormat, WAVEFORMAT_MIN_SIZE);
+    *bitsPerSample = wave.wBitsPerSample;
+    *formatTag = wave.wFormatTag;
+    *channels = wave.nChannels;
+    *rate = static_cast<int>(wave.nSamplesPerSec);
+    return true;
+}

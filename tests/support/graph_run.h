@@ -1,0 +1,38 @@
+// Helpers for tests that play files through a real graph on SDL's disk driver: every byte
+// the device plays lands in a file of the test's own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/com/com_ptr.h"
+#include "platform/dshow/control.h"
+#include "platform/dshow/graph.h"
+#include "platform/dshow/seeking.h"
+
+// Points SDL's disk driver at `path` for devices opened from now on.
+void UseDiskAudio(const std::string& path);
+
+// COM initialised and the media classes registered for the test's lifetime.
+class MediaRuntime {
+public:
+    MediaRuntime();
+    ~MediaRuntime();
+    MediaRuntime(const MediaRuntime&) = delete;
+    MediaRuntime& operator=(const MediaRuntime&) = delete;
+};
+
+// A new graph manager.
+ComPtr<IGraphBuilder> NewGraph();
+
+// Waits for the next event with the code; false after `timeoutMs` without it. Other events
+// are taken and dropped.
+bool WaitForEvent(IGraphBuilder* graph, LONG code, LONG timeoutMs);
+
+// The samples between the silence the device writes before the stream starts (and while it
+// is paused) and the silence that pads its last period: every frame that is silent in all
+// its bytes is dropped. For signals without silent frames that is exactly what was played.
+std::vector<uint8_t> WithoutSilentFrames(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence);
+
+// The media type of the connection at the renderer's input pin.
+bool RendererInputType(IGraphBuilder* graph, int* bitsPerSample, int* formatTag, int* channels, int* rate);

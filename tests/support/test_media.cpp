@@ -1,0 +1,436 @@
+#include "tests/support/test_media.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include "tests/support/test_signal.h"
+
+namespace {
+
+struct FormatOutputDeleter {
+    void operator()(AVFormatContext* context) const {
+        if (!(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+};
+struct FormatInputDeleter {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using OutputContext = std::unique_ptr<AVFormatContext, FormatOutputDeleter>;
+using InputContext = std::unique_ptr<AVFormatContext, FormatInputDeleter>;
+using CodecContext = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+
+std::string ErrorText(const std::string& step, int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return step + ": " + text;
+}
+
+// Stores `value` (full scale ±1) in one sample of the given packed sample format.
+void StoreSample(AVSampleFormat format, double value, uint8_t* target) {
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8:
+        *target = static_cast<uint8_t>(std::lrint(value * 127.0 + 128.0));
+        break;
+    case AV_SAMPLE_FMT_S16: {
+        const auto v = static_cast<int16_t>(std::lrint(value * 32767.0));
+        std::memcpy(target, &v, sizeof v);
+        break;
+    }
+    case AV_SAMPLE_FMT_S32: {
+        const auto v = static_cast<int32_t>(std::lrint(value * 2147483392.0));
+        std::memcpy(target, &v, sizeof v);
+        break;
+    }
+    case AV_SAMPLE_FMT_FLT: {
+        const auto v = static_cast<float>(value);
+        std::memcpy(target, &v, sizeof v);
+        break;
+    }
+    case AV_SAMPLE_FMT_DBL:
+        std::memcpy(target, &value, sizeof value);
+        break;
+    default:
+        break;
+    }
+}
+
+// One encoder feeding one stream of the output file.
+struct EncodedStream {
+    CodecContext codec;
+    AVStream* stream = nullptr;
+    int64_t nextPts = 0;
+    int64_t totalFrames = 0;  // samples per channel for audio, pictures for video
+};
+
+class MediaWriter {
+public:
+    bool Write(const std::string& path, const TestMediaSpec& spec, std::string* error);
+
+private:
+    bool OpenAudio(const TestMediaSpec& spec, std::string* error);
+    bool OpenVideo(const TestMediaSpec& spec, std::string* error);
+    bool OpenEncoder(EncodedStream* encoded, std::string* error);
+    bool EncodeAudioFrame(std::string* error);
+    bool EncodeVideoFrame(std::string* error);
+    bool AddCoverArt(std::string* error);
+    bool WriteCoverArt(std::string* error);
+    bool Send(EncodedStream* encoded, AVFrame* frame, std::string* error);
+
+    OutputContext output;
+    EncodedStream audio;
+    EncodedStream video;
+    AVStream* coverArt = nullptr;
+    Packet coverPicture{av_packet_alloc()};
+    Frame frame{av_frame_alloc()};
+    Packet packet{av_packet_alloc()};
+};
+
+bool MediaWriter::OpenEncoder(EncodedStream* encoded, std::string* error) {
+    if (output->oformat->flags & AVFMT_GLOBALHEADER) encoded->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int result = avcodec_open2(encoded->codec.get(), nullptr, nullptr);
+    if (result < 0) {
+        *error = ErrorText("avcodec_open2", result);
+        return false;
+    }
+    encoded->stream = avformat_new_stream(output.get(), nullptr);
+    if (encoded->stream == nullptr) {
+        *error = "avformat_new_stream failed";
+        return false;
+    }
+    encoded->stream->time_base = encoded->codec->time_base;
+    result = avcodec_parameters_from_context(encoded->stream->codecpar, encoded->codec.get());
+    if (result < 0) *error = ErrorText("avcodec_parameters_from_context", result);
+    return result >= 0;
+}
+
+bool MediaWriter::OpenAudio(const TestMediaSpec& spec, std::string* error) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(spec.audioEncoder.c_str());
+    if (encoder == nullptr) {
+        *error = "no encoder " + spec.audioEncoder;
+        return false;
+    }
+    audio.codec.reset(avcodec_alloc_context3(encoder));
+    AVCodecContext* codec = audio.codec.get();
+    codec->sample_rate = spec.sampleRate;
+    codec->time_base = AVRational{1, spec.sampleRate};
+    av_channel_layout_default(&codec->ch_layout, spec.channels);
+    codec->sample_fmt = spec.sampleFormat.empty() ? encoder->sample_fmts[0] : av_get_sample_fmt(spec.sampleFormat.c_str());
+    if (codec->sample_fmt == AV_SAMPLE_FMT_S32 && encoder->id == AV_CODEC_ID_FLAC) codec->bits_per_raw_sample = 24;
+    codec->thread_count = 1;
+    if (!OpenEncoder(&audio, error)) return false;
+    const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
+    const auto wanted = static_cast<int64_t>(std::ceil(spec.seconds * spec.sampleRate));
+    audio.totalFrames = (wanted + frameSize - 1) / frameSize * frameSize;
+    return true;
+}
+
+bool MediaWriter::OpenVideo(const TestMediaSpec& spec, std::string* error) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
+    if (encoder == nullptr) {
+        *error = "no encoder libx264";
+        return false;
+    }
+    video.codec.reset(avcodec_alloc_context3(encoder));
+    AVCodecContext* codec = video.codec.get();
+    codec->width = 64;
+    codec->height = 48;
+    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec->time_base = AVRational{1, 10};
+    codec->framerate = AVRational{10, 1};
+    codec->gop_size = 10;
+    codec->thread_count = 1;
+    av_opt_set(codec->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(codec->priv_data, "tune", "zerolatency", 0);
+    video.totalFrames = static_cast<int64_t>(std::ceil(spec.seconds * 10));
+    return OpenEncoder(&video, error);
+}
+
+bool MediaWriter::AddCoverArt(std::string* error) {
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    if (encoder == nullptr) {
+        *error = "no PNG encoder";
+        return false;
+    }
+    CodecContext codec(avcodec_alloc_context3(encoder));
+    codec->width = 16;
+    codec->height = 16;
+    codec->pix_fmt = AV_PIX_FMT_RGB24;
+    codec->time_base = AVRational{1, 1};
+    int result = avcodec_open2(codec.get(), nullptr, nullptr);
+    if (result < 0) {
+        *error = ErrorText("avcodec_open2 png", result);
+        return false;
+    }
+    av_frame_unref(frame.get());
+    frame->format = codec->pix_fmt;
+    frame->width = 16;
+    frame->height = 16;
+    av_frame_get_buffer(frame.get(), 0);
+    for (int y = 0; y < 16; ++y) std::memset(frame->data[0] + y * frame->linesize[0], y * 16, 48);
+    avcodec_send_frame(codec.get(), frame.get());
+    avcodec_send_frame(codec.get(), nullptr);
+    if ((result = avcodec_receive_packet(codec.get(), coverPicture.get())) < 0) {
+        *error = ErrorText("png encode", result);
+        return false;
+    }
+    coverArt = avformat_new_stream(output.get(), nullptr);
+    avcodec_parameters_from_context(coverArt->codecpar, codec.get());
+    coverArt->disposition = AV_DISPOSITION_ATTACHED_PIC;
+    return true;
+}
+
+bool MediaWriter::WriteCoverArt(std::string* error) {
+    coverPicture->stream_index = coverArt->index;
+    coverPicture->flags |= AV_PKT_FLAG_KEY;
+    const int result = av_interleaved_write_frame(output.get(), coverPicture.get());
+    if (result < 0) *error = ErrorText("write cover art", result);
+    return result >= 0;
+}
+
+bool MediaWriter::Send(EncodedStream* encoded, AVFrame* input, std::string* error) {
+    int result = avcodec_send_frame(encoded->codec.get(), input);
+    if (result < 0) {
+        *error = ErrorText("avcodec_send_frame", result);
+        return false;
+    }
+    while ((result = avcodec_receive_packet(encoded->codec.get(), packet.get())) >= 0) {
+        av_packet_rescale_ts(packet.get(), encoded->codec->time_base, encoded->stream->time_base);
+        packet->stream_index = encoded->stream->index;
+        result = av_interleaved_write_frame(output.get(), packet.get());
+        if (result < 0) {
+            *error = ErrorText("av_interleaved_write_frame", result);
+            return false;
+        }
+    }
+    return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
+}
+
+bool MediaWriter::EncodeAudioFrame(std::string* error) {
+    AVCodecContext* codec = audio.codec.get();
+    const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
+    av_frame_unref(frame.get());
+    frame->format = codec->sample_fmt;
+    frame->sample_rate = codec->sample_rate;
+    av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+    frame->nb_samples = frameSize;
+    frame->pts = audio.nextPts;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        *error = "av_frame_get_buffer failed";
+        return false;
+    }
+    const int channels = codec->ch_layout.nb_channels;
+    const int bytes = av_get_bytes_per_sample(codec->sample_fmt);
+    const bool planar = av_sample_fmt_is_planar(codec->sample_fmt);
+    for (int i = 0; i < frameSize; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            uint8_t* target = planar ? frame->extended_data[c] + i * bytes : frame->extended_data[0] + (i * channels + c) * bytes;
+            StoreSample(codec->sample_fmt, TestSignalValue(audio.nextPts + i, c, codec->sample_rate), target);
+        }
+    }
+    audio.nextPts += frameSize;
+    return Send(&audio, frame.get(), error);
+}
+
+bool MediaWriter::EncodeVideoFrame(std::string* error) {
+    AVCodecContext* codec = video.codec.get();
+    av_frame_unref(frame.get());
+    frame->format = codec->pix_fmt;
+    frame->width = codec->width;
+    frame->height = codec->height;
+    frame->pts = video.nextPts;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        *error = "av_frame_get_buffer failed";
+        return false;
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? codec->height : codec->height / 2;
+        for (int y = 0; y < rows; ++y) {
+            std::memset(frame->data[plane] + y * frame->linesize[plane], static_cast<int>((y * 4 + video.nextPts * 16 + plane * 64) & 0xFF), frame->linesize[plane]);
+        }
+    }
+    ++video.nextPts;
+    return Send(&video, frame.get(), error);
+}
+
+bool MediaWriter::Write(const std::string& path, const TestMediaSpec& spec, std::string* error) {
+    AVFormatContext* raw = nullptr;
+    int result = avformat_alloc_output_context2(&raw, nullptr, spec.container.c_str(), path.c_str());
+    if (result < 0) {
+        *error = ErrorText("avformat_alloc_output_context2", result);
+        return false;
+    }
+    output.reset(raw);
+    for (const auto& [key, value] : spec.tags) av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0);
+    if (!spec.audioEncoder.empty() && !OpenAudio(spec, error)) return false;
+    if (spec.withVideo && !OpenVideo(spec, error)) return false;
+    if (spec.withCoverArt && !AddCoverArt(error)) return false;
+    if (!(output->oformat->flags & AVFMT_NOFILE) && (result = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
+        *error = ErrorText("avio_open", result);
+        return false;
+    }
+    if ((result = avformat_write_header(output.get(), nullptr)) < 0) {
+        *error = ErrorText("avformat_write_header", result);
+        return false;
+    }
+    if (coverArt != nullptr && !WriteCoverArt(error)) return false;
+    // Audio and pictures in time order, so the muxer interleaves them without a long wait.
+    for (;;) {
+        const bool audioLeft = audio.codec && audio.nextPts < audio.totalFrames;
+        const bool videoLeft = video.codec && video.nextPts < video.totalFrames;
+        if (!audioLeft && !videoLeft) break;
+        const bool videoFirst = videoLeft && (!audioLeft || video.nextPts * audio.codec->sample_rate < audio.nextPts * 10);
+        if (!(videoFirst ? EncodeVideoFrame(error) : EncodeAudioFrame(error))) return false;
+    }
+    if (audio.codec && !Send(&audio, nullptr, error)) return false;
+    if (video.codec && !Send(&video, nullptr, error)) return false;
+    if ((result = av_write_trailer(output.get())) < 0) {
+        *error = ErrorText("av_write_trailer", result);
+        return false;
+    }
+    return true;
+}
+
+// Copies one decoded frame into `target` as interleaved samples of its packed format.
+void AppendInterleaved(const AVFrame& decoded, int bytes, std::vector<uint8_t>* target) {
+    const int channels = decoded.ch_layout.nb_channels;
+    const size_t frameBytes = static_cast<size_t>(decoded.nb_samples) * channels * bytes;
+    const size_t start = target->size();
+    target->resize(start + frameBytes);
+    uint8_t* out = target->data() + start;
+    if (!av_sample_fmt_is_planar(static_cast<AVSampleFormat>(decoded.format))) {
+        std::memcpy(out, decoded.extended_data[0], frameBytes);
+        return;
+    }
+    for (int i = 0; i < decoded.nb_samples; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            std::memcpy(out + (static_cast<size_t>(i) * channels + c) * bytes, decoded.extended_data[c] + static_cast<size_t>(i) * bytes, bytes);
+        }
+    }
+}
+
+}  // namespace
+
+TestMediaSpec AudioSpec(const std::string& container, const std::string& encoder, const std::string& sampleFormat,
+                        int sampleRate, int channels, double seconds) {
+    TestMediaSpec spec;
+    spec.container = container;
+    spec.audioEncoder = encoder;
+    spec.sampleFormat = sampleFormat;
+    spec.sampleRate = sampleRate;
+    spec.channels = channels;
+    spec.seconds = seconds;
+    return spec;
+}
+
+bool EncoderAvailable(const std::string& name) { return avcodec_find_encoder_by_name(name.c_str()) != nullptr; }
+
+bool WriteTestMedia(const std::string& path, const TestMediaSpec& spec, std::string* error) {
+    MediaWriter writer;
+    return writer.Write(path, spec, error);
+}
+
+bool DecodeReferenceAudio(const std::string& path, DecodedAudio* audio, std::string* error) {
+    AVFormatContext* raw = nullptr;
+    int result = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (result < 0) {
+        *error = ErrorText("avformat_open_input", result);
+        return false;
+    }
+    InputContext input(raw);
+    if ((result = avformat_find_stream_info(input.get(), nullptr)) < 0) {
+        *error = ErrorText("avformat_find_stream_info", result);
+        return false;
+    }
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (index < 0) {
+        *error = ErrorText("av_find_best_stream", index);
+        return false;
+    }
+    CodecContext codec(avcodec_alloc_context3(decoder));
+    avcodec_parameters_to_context(codec.get(), input->streams[index]->codecpar);
+    codec->thread_count = 1;
+    if ((result = avcodec_open2(codec.get(), decoder, nullptr)) < 0) {
+        *error = ErrorText("avcodec_open2", result);
+        return false;
+    }
+    const AVSampleFormat packed = av_get_packed_sample_fmt(codec->sample_fmt);
+    if (packed != AV_SAMPLE_FMT_U8 && packed != AV_SAMPLE_FMT_S16 && packed != AV_SAMPLE_FMT_S32 && packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_DBL) {
+        *error = "decoder format is not one of the five";
+        return false;
+    }
+    audio->sampleFormat = av_get_sample_fmt_name(packed);
+    audio->bytesPerSample = av_get_bytes_per_sample(packed);
+    audio->sampleRate = codec->sample_rate;
+    audio->channels = codec->ch_layout.nb_channels;
+    audio->bytes.clear();
+    Packet packet(av_packet_alloc());
+    Frame frame(av_frame_alloc());
+    bool draining = false;
+    while (true) {
+        if (!draining) {
+            result = av_read_frame(input.get(), packet.get());
+            if (result < 0) {
+                draining = true;
+                avcodec_send_packet(codec.get(), nullptr);
+            } else {
+                if (packet->stream_index == index) avcodec_send_packet(codec.get(), packet.get());
+                av_packet_unref(packet.get());
+            }
+        }
+        while ((result = avcodec_receive_frame(codec.get(), frame.get())) >= 0) {
+            if (frame->format != codec->sample_fmt || frame->ch_layout.nb_channels != audio->channels) {
+                *error = "the decoded format changed";
+                return false;
+            }
+            AppendInterleaved(*frame, audio->bytesPerSample, &audio->bytes);
+            av_frame_unref(frame.get());
+        }
+        if (result == AVERROR_EOF) return true;
+    }
+}
+
+ScratchDirectory::ScratchDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lumora-test-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

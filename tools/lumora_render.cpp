@@ -1,0 +1,150 @@
+// lumora-render FILE: plays a media file headless through the player's graph (the amplifier
+// added first, then the file rendered), to its end, and prints what the player would show:
+// the media content, the duration and the audio format. Exits 1 with a message when the file
+// cannot be rendered or stops before its end.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "amplifier/amplifier_filter.h"
+#include "framework/media_type_record.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/com_runtime.h"
+#include "platform/dshow/class_ids.h"
+#include "platform/dshow/control.h"
+#include "platform/dshow/errors.h"
+#include "platform/dshow/event_codes.h"
+#include "platform/dshow/graph.h"
+#include "platform/dshow/media_content.h"
+#include "platform/dshow/seeking.h"
+#include "platform/dshow/wave_format.h"
+#include "platform/media/ffmpeg_error.h"
+#include "platform/media/file_name_text.h"
+#include "platform/media/media_classes.h"
+
+namespace {
+
+std::string Narrow(const WCHAR* text) { return FileNameBytes(text); }
+
+const char* RenderFailure(HRESULT result) {
+    switch (result) {
+    case STG_E_FILENOTFOUND: return "no such file";
+    case E_ACCESSDENIED: return "the file may not be read";
+    case VFW_E_UNKNOWN_FILE_TYPE: return "not a media file this player can read";
+    case VFW_E_UNSUPPORTED_STREAM: return "the file has no audio or video stream that can be played";
+    case VFW_E_CANNOT_RENDER: return "no stream of the file can be played";
+    case E_OUTOFMEMORY: return "out of memory";
+    default: return "the file cannot be played";
+    }
+}
+
+// The media-content fields of every filter, in the player's order and labels.
+void PrintMediaContent(IGraphBuilder* graph) {
+    using Getter = HRESULT (IAMMediaContent::*)(BSTR*);
+    const std::pair<const char*, Getter> fields[] = {
+        {"AuthorName", &IAMMediaContent::get_AuthorName}, {"Title", &IAMMediaContent::get_Title},
+        {"Rating", &IAMMediaContent::get_Rating}, {"Description", &IAMMediaContent::get_Description},
+        {"Copyright", &IAMMediaContent::get_Copyright}, {"BaseURL", &IAMMediaContent::get_BaseURL},
+        {"LogoURL", &IAMMediaContent::get_LogoURL}, {"LogoIconURL", &IAMMediaContent::get_LogoIconURL},
+        {"WatermarkURL", &IAMMediaContent::get_WatermarkURL}, {"MoreInfoURL", &IAMMediaContent::get_MoreInfoURL},
+        {"MoreInfoBannerImage", &IAMMediaContent::get_MoreInfoBannerImage},
+        {"MoreInfoBannerURL", &IAMMediaContent::get_MoreInfoBannerURL}, {"MoreInfoText", &IAMMediaContent::get_MoreInfoText},
+    };
+    ComPtr<IEnumFilters> filters;
+    if (FAILED(graph->EnumFilters(filters.Put()))) return;
+    ComPtr<IBaseFilter> filter;
+    while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
+        ComPtr<IAMMediaContent> content;
+        if (FAILED(filter.As(IID_IAMMediaContent, &content))) continue;
+        for (const auto& [label, getter] : fields) {
+            BSTR value = nullptr;
+            if (FAILED((content.Get()->*getter)(&value))) continue;
+            std::printf("%s: %s\n", label, Narrow(value).c_str());
+            SysFreeString(value);
+        }
+    }
+}
+
+void PrintAudioFormat(IGraphBuilder* graph) {
+    ComPtr<IBaseFilter> renderer;
+    ComPtr<IPin> input;
+    MediaTypeRecord type;
+    if (FAILED(graph->FindFilterByName(u"Audio Renderer", renderer.Put())) || FAILED(renderer->FindPin(u"In", input.Put())) ||
+        FAILED(input->ConnectionMediaType(&type)) || type.cbFormat < WAVEFORMAT_MIN_SIZE) {
+        std::printf("Audio: none\n");
+        return;
+    }
+    WAVEFORMATEX wave{};
+    std::memcpy(&wave, type.pbFormat, WAVEFORMAT_MIN_SIZE);
+    std::printf("Audio: %u Hz, %u channels, %u-bit %s\n", wave.nSamplesPerSec, wave.nChannels, wave.wBitsPerSample,
+                wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM");
+}
+
+// Plays to EC_COMPLETE; false on an abort, or when nothing happens for far longer than the
+// file lasts.
+bool PlayToEnd(IGraphBuilder* graph, double duration) {
+    ComPtr<IMediaControl> control;
+    ComPtr<IMediaEventEx> events;
+    graph->QueryInterface(IID_IMediaControl, control.PutVoid());
+    graph->QueryInterface(IID_IMediaEventEx, events.PutVoid());
+    if (FAILED(control->Run())) return false;
+    const LONG patience = static_cast<LONG>(duration * 1000.0) + 10000;
+    LONG code = 0;
+    LONG_PTR first = 0;
+    LONG_PTR second = 0;
+    while (SUCCEEDED(events->GetEvent(&code, &first, &second, patience))) {
+        events->FreeEventParams(code, first, second);
+        if (code == EC_COMPLETE) return true;
+        if (code == EC_USERABORT || code == EC_ERRORABORT) return false;
+    }
+    return false;
+}
+
+int Render(const char* name) {
+    ComPtr<IGraphBuilder> graph;
+    CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.PutVoid());
+    // The new amplifier has no reference yet: the first one is taken through its lookup.
+    HRESULT created = S_OK;
+    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
+    ComPtr<IBaseFilter> amplifierFilter;
+    if (!graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, amplifierFilter.PutVoid()))) {
+        std::fprintf(stderr, "lumora-render: the media engine could not be set up\n");
+        return 1;
+    }
+    graph->AddFilter(amplifierFilter.Get(), u"Amplifier");
+    const std::u16string file = WideFileName(name);
+    const HRESULT rendered = graph->RenderFile(file.c_str(), nullptr);
+    if (FAILED(rendered)) {
+        std::fprintf(stderr, "lumora-render: %s: %s (0x%08X)\n", name, RenderFailure(rendered), static_cast<unsigned>(rendered));
+        return 1;
+    }
+    PrintMediaContent(graph.Get());
+    ComPtr<IMediaPosition> position;
+    graph->QueryInterface(IID_IMediaPosition, position.PutVoid());
+    REFTIME duration = 0;
+    position->get_Duration(&duration);
+    std::printf("Duration: %.3f s\n", duration);
+    PrintAudioFormat(graph.Get());
+    if (rendered == VFW_S_PARTIAL_RENDER) std::printf("Video: not rendered\n");
+    std::fflush(stdout);
+    if (!PlayToEnd(graph.Get(), duration)) {
+        std::fprintf(stderr, "lumora-render: %s: playback stopped before the end\n", name);
+        return 1;
+    }
+    std::printf("Played to the end.\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lumora-render FILE\n");
+        return 2;
+    }
+    CoInitialize(nullptr);
+    RegisterMediaClasses();
+    const int status = Render(argv[1]);
+    CoUninitialize();
+    return status;
+}
