@@ -1,0 +1,1 @@
+#include "tests/platform/window_test_fixture.h"
