@@ -7,6 +7,7 @@
 
 #include "platform/win32/desktop_backend.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/gui_application.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/styles.h"
@@ -84,6 +85,8 @@ void WindowTest::SetUp() {
     } else if (!SameOptions(desktop.options, SessionOptions())) {
         GTEST_SKIP() << "needs a desktop of its own: run this case in a process of its own (as CTest does)";
     }
+    // The test's own Qt objects (deadline timers) need the application from the start.
+    EnsureApplication();
     client = XClient::Connect(desktop.session->Display());
     ASSERT_TRUE(client) << "cannot connect to " << desktop.session->Display();
     RegisterTestClass();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,8 @@ constexpr uint32_t kWindowGravity = 512;
 constexpr uint32_t kStaticGravity = 10;
 constexpr uint32_t kIconicState = 3;
 constexpr size_t kSizeHintFields = 18;
+constexpr std::chrono::seconds kManageTimeout{10};
+constexpr std::chrono::milliseconds kMapRetry{250};
 
 }  // namespace
 
@@ -85,14 +88,21 @@ uint32_t XClient::CreateWindow(const XRect& clientArea, const std::string& title
         xcb_atom_t type = ewmh._NET_WM_WINDOW_TYPE_DESKTOP;
         xcb_ewmh_set_wm_window_type(&ewmh, window, 1, &type);
     }
-    xcb_map_window(connection, window);
-    xcb_flush(connection);
-    const bool managed = WaitUntil([&] {
+    const bool manager = HasWindowManager();
+    const auto managed = [&] {
+        if (!manager) return IsViewable(window);
         const std::vector<uint32_t> stacking = Stacking();
         const bool listed = std::find(stacking.begin(), stacking.end(), window) != stacking.end();
         return listed && IsViewable(window) && (kind == XWindowKind::Desktop || Frame(window).has_value());
-    });
-    return managed ? window : 0;
+    };
+    // A window manager that is still starting drops map requests: ask again until it answers.
+    const auto deadline = std::chrono::steady_clock::now() + kManageTimeout;
+    do {
+        xcb_map_window(connection, window);
+        xcb_flush(connection);
+        if (WaitUntil(managed, kMapRetry)) return window;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return 0;
 }
 
 bool XClient::SetMapped(uint32_t window, bool mapped) {
@@ -152,6 +162,29 @@ std::optional<XRect> XClient::OuterRect(uint32_t window) {
     const XFrame frame = Frame(window).value_or(XFrame{});
     return XRect{inner->left - frame.left, inner->top - frame.top, inner->right + frame.right,
                  inner->bottom + frame.bottom};
+}
+
+std::vector<std::pair<int, int>> XClient::IconSizes(uint32_t window) {
+    std::vector<std::pair<int, int>> sizes;
+    xcb_ewmh_get_wm_icon_reply_t icons{};
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_ewmh_get_wm_icon_reply(&ewmh, xcb_ewmh_get_wm_icon(&ewmh, window), &icons, &error) != 0) {
+        for (auto it = xcb_ewmh_get_wm_icon_iterator(&icons); it.rem > 0; xcb_ewmh_get_wm_icon_next(&it)) {
+            sizes.emplace_back(static_cast<int>(it.width), static_cast<int>(it.height));
+        }
+        xcb_ewmh_get_wm_icon_reply_wipe(&icons);
+    }
+    std::free(error);
+    return sizes;
+}
+
+bool XClient::HasWindowManager() {
+    xcb_window_t check = XCB_WINDOW_NONE;
+    xcb_generic_error_t* error = nullptr;
+    const bool present =
+        xcb_ewmh_get_supporting_wm_check_reply(&ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, root), &check, &error) != 0;
+    std::free(error);
+    return present && check != XCB_WINDOW_NONE;
 }
 
 bool XClient::IsViewable(uint32_t window) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -41,8 +42,9 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     // A top-level window whose client area is `clientArea` on the screen (the window
-    // manager is asked to keep it there and put its frame around it), mapped and managed
-    // when this returns; 0 on failure. A desktop window has no frame and stays below.
+    // manager is asked to keep it there and put its frame around it), mapped (and managed,
+    // where a window manager runs) when this returns; 0 on failure. A desktop window has no
+    // frame and stays below.
     uint32_t CreateWindow(const XRect& clientArea, const std::string& title, XWindowKind kind = XWindowKind::Normal);
     // Unmaps (hides) or maps the window and waits until the server says so.
     bool SetMapped(uint32_t window, bool mapped);
@@ -56,6 +58,10 @@ public:
     // Client area and frame together: the outer rectangle.
     std::optional<XRect> OuterRect(uint32_t window);
     bool IsViewable(uint32_t window);
+    // The sizes (width, height) of the images in the window's _NET_WM_ICON.
+    std::vector<std::pair<int, int>> IconSizes(uint32_t window);
+    // An EWMH window manager runs on the display.
+    bool HasWindowManager();
     // _NET_WM_NAME (UTF-8), else WM_NAME.
     std::string Caption(uint32_t window);
     uint32_t ActiveWindow();

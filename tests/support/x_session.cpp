@@ -1,5 +1,6 @@
 #include "tests/support/x_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -8,6 +9,9 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
+
+#include "tests/support/wait_until.h"
+#include "tests/support/x_client.h"
 
 namespace {
 
@@ -69,6 +73,20 @@ bool AwaitWorkArea(const std::string& display) {
     return ready;
 }
 
+// openbox drops map requests that arrive while it finishes starting, after it has published
+// its work area: the session is ready once a window of its own has been managed.
+bool AwaitManagedWindows(const std::string& display) {
+    const std::unique_ptr<XClient> client = XClient::Connect(display);
+    if (!client) return false;
+    const uint32_t probe = client->CreateWindow(XRect{0, 0, 10, 10}, "session probe");
+    if (probe == 0) return false;
+    client->Destroy(probe);
+    return WaitUntil([&] {
+        const std::vector<uint32_t> stacking = client->Stacking();
+        return std::find(stacking.begin(), stacking.end(), probe) == stacking.end();
+    });
+}
+
 }  // namespace
 
 const std::string& XSession::LastError() { return ErrorText(); }
@@ -96,6 +114,7 @@ std::unique_ptr<XSession> XSession::Start(const XSessionOptions& options) {
     if (!session->windowManager || !AwaitWorkArea(session->display)) {
         return Fail("openbox did not publish a work area on " + session->display);
     }
+    if (!AwaitManagedWindows(session->display)) return Fail("openbox does not manage windows on " + session->display);
     return session;
 }
 
