@@ -15,6 +15,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/geometry.h"
 #include "platform/win32/message_loop.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/styles.h"
 #include "platform/win32/window.h"
 

@@ -2,17 +2,10 @@
 
 #include "app/covered_window_escape.h"
 #include "app/player_state.h"
+#include "tests/app/rect_matchers.h"
 #include "tests/app/scripted_desktop.h"
 
 namespace {
-
-bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::ostream& operator<<(std::ostream& out, const RECT& r) {
-    return out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
 
 int32_t Width(const RECT& r) { return r.right - r.left; }
 

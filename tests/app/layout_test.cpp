@@ -2,15 +2,15 @@
 
 #include "app/layout.h"
 
-namespace {
-
 bool operator==(const ControlBox& a, const ControlBox& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-std::ostream& operator<<(std::ostream& out, const ControlBox& box) {
-    return out << "(" << box.x << ", " << box.y << ") " << box.width << "x" << box.height;
+void PrintTo(const ControlBox& box, std::ostream* out) {
+    *out << "(" << box.x << ", " << box.y << ") " << box.width << "x" << box.height;
 }
+
+namespace {
 
 struct LayoutCase {
     const char* name;
@@ -41,7 +41,9 @@ TEST(Layout, PlacesVideoInfoAndTheControlRow) {
     };
     for (const LayoutCase& c : cases) {
         const WindowLayout got = ComputeLayout(c.width, c.height, c.row, c.hasVideo, c.videoWidth, c.videoHeight);
-        if (c.hasVideo) EXPECT_EQ(got.video, c.expected.video) << c.name;
+        if (c.hasVideo) {
+            EXPECT_EQ(got.video, c.expected.video) << c.name;
+        }
         EXPECT_EQ(got.info, c.expected.info) << c.name;
         EXPECT_EQ(got.duration, c.expected.duration) << c.name;
         EXPECT_EQ(got.button, c.expected.button) << c.name;

@@ -3,17 +3,10 @@
 #include "app/command_line.h"
 #include "app/placement.h"
 #include "app/player_state.h"
+#include "tests/app/rect_matchers.h"
 #include "tests/app/scripted_desktop.h"
 
 namespace {
-
-bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::ostream& operator<<(std::ostream& out, const RECT& r) {
-    return out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
-}
 
 // A graph that offers no video window: the start options act on the window alone.
 class GraphWithoutVideo final : public IGraphBuilder {
@@ -141,6 +134,7 @@ TEST_F(Placement, SmallOptionShrinksTheHomeRectangle) {
     for (const Case& c : cases) {
         player.videoWidth = c.videoWidth;
         player.videoHeight = c.videoHeight;
+        player.argList = ArgList();
         SplitCommandLine(u"lumora -s /music/file.wav", &player.argList);
         desktop.workArea = c.workArea;
         desktop.Script({100, 100});
@@ -155,6 +149,7 @@ TEST_F(Placement, SmallOptionShrinksTheHomeRectangle) {
 }
 
 TEST_F(Placement, OptionsRepeatAndUnknownOnesAreIgnored) {
+    player.argList = ArgList();
     SplitCommandLine(u"lumora -x - s -s -sneaky /music/file.wav", &player.argList);
     desktop.Script({100, 100});
     PlaceWindow(mainWindow);
