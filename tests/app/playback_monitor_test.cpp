@@ -111,6 +111,10 @@ TEST(Thumb, ValueIsTheFractionOfTheDurationTruncatedAndClamped) {
         {0.0, 10.0, 0},      {5.0, 10.0, 32767},    {10.0, 10.0, 65535},
         {20.0, 10.0, 65535}, {1e300, 1e-300, 0},    {-1.0, 10.0, 0},     {3.0, 0.0, 0},
         {0.0, 0.0, 0},       {nan, 10.0, 0},        {inf, 10.0, 0},      {9.99999, 10.0, 65534},
+        // Far past the end or before the start: clamped before the integer conversion.
+        {1e12, 1.0, 65535},  {-1e12, 1.0, 0},
+        // Division first: 1.1 / 1.1 is exactly 1, while 1.1 × 65535 / 1.1 falls just short.
+        {1.1, 1.1, 65535},
     };
     for (const Case& c : cases) EXPECT_EQ(ThumbValue(c.position, c.duration), c.expected) << c.position << " / " << c.duration;
 }
