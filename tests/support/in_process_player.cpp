@@ -1,10 +1,20 @@
 #include "tests/support/in_process_player.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QTimer>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
+
+#include "app/player_state.h"
 
 #include "platform/win32/entry.h"
 #include "platform/win32/gui_application.h"
+#include "platform/win32/message_loop.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/process_arguments.h"
 #include "platform/win32/window.h"
 
@@ -14,6 +24,8 @@ void InProcessPlayer::At(std::chrono::milliseconds delay, std::function<void()> 
     steps.emplace_back(delay, std::move(step));
 }
 
+void InProcessPlayer::Drive(std::function<void()> newDriver) { driver = std::move(newDriver); }
+
 int InProcessPlayer::Run() {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -21,7 +33,54 @@ int InProcessPlayer::Run() {
     StoreProcessArguments(static_cast<int>(arguments.size()), argv.data());
     EnsureApplication();
     for (auto& [delay, step] : steps) QTimer::singleShot(delay, step);
-    return WinMain(GetModuleHandleW(nullptr), nullptr, CommandLineTail(), 1);
+    quit.store(false);
+    std::thread driving;
+    if (driver) {
+        driving = std::thread([this] {
+            driver();
+            OnGuiThread([] { PostMessageW(player.mainWindow, WM_CLOSE, 0, 0); });
+        });
+    }
+    const int exitCode = WinMain(GetModuleHandleW(nullptr), nullptr, CommandLineTail(), 1);
+    quit.store(true);
+    if (driving.joinable()) driving.join();
+    return exitCode;
+}
+
+namespace {
+
+// One probe handed to the GUI thread: it runs only while its caller still waits.
+struct GuiCall {
+    std::mutex lock;
+    std::condition_variable finished;
+    const std::function<void()>* probe = nullptr;
+    bool done = false;
+};
+
+}  // namespace
+
+bool InProcessPlayer::OnGuiThread(const std::function<void()>& probe, std::chrono::milliseconds timeout) {
+    if (quit.load()) return false;
+    auto call = std::make_shared<GuiCall>();
+    call->probe = &probe;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [call] {
+            const std::lock_guard<std::mutex> guard(call->lock);
+            if (call->probe == nullptr) return;
+            (*call->probe)();
+            call->done = true;
+            call->finished.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> guard(call->lock);
+    // Short slices, so that a player that quits in the meantime ends the wait early.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!call->done && !quit.load() && std::chrono::steady_clock::now() < deadline) {
+        call->finished.wait_for(guard, std::chrono::milliseconds(20));
+    }
+    call->probe = nullptr;
+    return call->done;
 }
 
 std::u16string WindowText(HWND window) {

@@ -6,8 +6,17 @@
 //     InProcessPlayer run({"lumora", path});
 //     run.At(500ms, [&] { text = WindowText(player.infoEdit); });
 //     EXPECT_EQ(run.Run(), 0);
+//
+// A driver thread can wait for conditions instead: it runs alongside the player, acts on it
+// from outside (xdotool), and reads its state through OnGuiThread.
+//
+//     run.Drive([&] {
+//         WaitUntil([&] { bool playing = false; run.OnGuiThread([&] { playing = player.isPlaying; });
+//                         return playing; });
+//     });
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -22,12 +31,25 @@ public:
 
     // Schedules `step` on the GUI thread `delay` after Run starts.
     void At(std::chrono::milliseconds delay, std::function<void()> step);
-    // Runs WinMain until the player quits and returns its exit code.
+    // Runs `driver` on a thread of its own from the start of Run. When it returns, the player's
+    // main window is closed if it is still there; Run returns once both have ended.
+    void Drive(std::function<void()> driver);
+    // Runs WinMain until the player quits (and the driver has ended) and returns its exit code.
     int Run();
+
+    // From the driver: runs `probe` on the GUI thread and waits for it to finish. False,
+    // without having run it, once the player has quit or when the GUI thread has not taken it
+    // within `timeout`; `probe` may then be dropped unrun, never run late.
+    bool OnGuiThread(const std::function<void()>& probe,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // From the driver: the player's message loop has ended.
+    bool HasQuit() const { return quit.load(); }
 
 private:
     std::vector<std::string> arguments;
     std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> steps;
+    std::function<void()> driver;
+    std::atomic<bool> quit{false};
 };
 
 // The whole text of a window of this process, as UTF-16.

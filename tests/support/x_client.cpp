@@ -254,6 +254,11 @@ bool XClient::IsMinimized(uint32_t window) {
     return std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_HIDDEN) != states.end();
 }
 
+bool XClient::IsFullScreen(uint32_t window) {
+    const std::vector<xcb_atom_t> states = WindowStates(window);
+    return std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_FULLSCREEN) != states.end();
+}
+
 uint32_t XClient::FindByCaption(const std::string& caption) {
     for (uint32_t window : Stacking()) {
         if (Caption(window) == caption) return window;

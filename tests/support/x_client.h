@@ -70,6 +70,8 @@ public:
     // _NET_WM_STATE holds both maximised states, or _NET_WM_STATE_HIDDEN.
     bool IsMaximized(uint32_t window);
     bool IsMinimized(uint32_t window);
+    // _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN.
+    bool IsFullScreen(uint32_t window);
     // The managed window with this caption, or 0.
     uint32_t FindByCaption(const std::string& caption);
     // The managed window whose _NET_WM_PID is `pid`, or 0.

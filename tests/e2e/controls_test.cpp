@@ -1,0 +1,450 @@
+// The player's controls driven like a user drives them: xdotool input on a private X desktop
+// with openbox, the player running in this process (so that its texts, fonts and state can be
+// read on its GUI thread) with its sound on SDL's disk driver.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "app/playback_monitor.h"
+#include "app/player_state.h"
+#include "platform/win32/scroll_bar.h"
+#include "platform/win32/frame_window.h"
+#include "platform/win32/window_object.h"
+#include "platform/win32/window_scroll_bar.h"
+#include "platform/win32/window_table.h"
+#include "tests/support/graph_run.h"
+#include "tests/support/in_process_player.h"
+#include "tests/support/played_reference.h"
+#include "tests/support/test_media.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_client.h"
+#include "tests/support/xdotool.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRate = 44100;
+
+WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
+
+QScrollBar* SeekBarWidget() { return static_cast<FrameWindow*>(Own(player.mainWindow))->ScrollBar(); }
+
+// Where a part of a widget is in its top-level window. GUI thread.
+XRect InTopLevel(const QWidget* widget, const QRect& local) {
+    const QPoint at = widget->mapTo(widget->window(), local.topLeft());
+    return XRect{at.x(), at.y(), at.x() + local.width(), at.y() + local.height()};
+}
+
+XRect SeekBarPartInTopLevel(QStyle::SubControl part) {
+    QScrollBar* bar = SeekBarWidget();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    return InTopLevel(bar, bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar));
+}
+
+// The position text for a position below an hour, formatted here on its own: MM:SS.t, cut.
+std::u16string PositionTextOf(double seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d.%d", static_cast<int>(seconds / 60), static_cast<int>(seconds) % 60,
+                  static_cast<int>(seconds * 10) % 10);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+struct SilentRun {
+    size_t start = 0;   // in frames
+    size_t length = 0;  // in frames
+};
+
+// The longest run of silent frames between the first and the last frame that sounds.
+SilentRun LongestInnerSilence(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
+    const size_t frames = bytes.size() / frameBytes;
+    std::vector<bool> silent(frames);
+    for (size_t f = 0; f < frames; ++f) {
+        silent[f] = std::all_of(bytes.begin() + static_cast<ptrdiff_t>(f * frameBytes),
+                                bytes.begin() + static_cast<ptrdiff_t>((f + 1) * frameBytes),
+                                [&](uint8_t b) { return b == silence; });
+    }
+    size_t first = 0;
+    while (first < frames && silent[first]) ++first;
+    size_t last = frames;
+    while (last > first && silent[last - 1]) --last;
+    SilentRun longest;
+    for (size_t f = first; f < last;) {
+        if (!silent[f]) {
+            ++f;
+            continue;
+        }
+        size_t end = f;
+        while (end < last && silent[end]) ++end;
+        if (end - f > longest.length) longest = {f, end - f};
+        f = end;
+    }
+    return longest;
+}
+
+double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session = XSession::Start();
+        ASSERT_TRUE(session) << XSession::LastError();
+        session->UseAsDefaultDisplay();
+        client = XClient::Connect(session->Display());
+        ASSERT_TRUE(client);
+        capture = scratch.File("played.raw");
+        UseDiskAudio(capture);
+    }
+
+    // A stereo 16-bit file of the test signal, decoded for reference.
+    std::string Make(const std::string& name, double seconds, int rate = kRate) {
+        const std::string path = scratch.File(name);
+        std::string error;
+        EXPECT_TRUE(WriteTestMedia(path, AudioSpec("wav", "pcm_s16le", "", rate, 2, seconds), &error)) << error;
+        EXPECT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
+        return path;
+    }
+
+    InProcessPlayer& Start(const std::string& path) {
+        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
+        return *run;
+    }
+
+    // From the driver: a value read on the player's GUI thread (its default once the player
+    // has quit).
+    template <class Read>
+    auto Gui(Read read) {
+        std::decay_t<decltype(read())> value{};
+        run->OnGuiThread([&] { value = read(); });
+        return value;
+    }
+    template <class Condition>
+    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
+        return WaitUntil([&] { return Gui(condition); }, timeout);
+    }
+
+    // From the driver: a rectangle of the main window's top-level X window on the screen, from
+    // where the X server has the window now.
+    XRect OnScreen(const XRect& inTopLevel) {
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        const XRect window = client->ClientRect(native).value_or(XRect{});
+        return XRect{window.left + inTopLevel.left, window.top + inTopLevel.top, window.left + inTopLevel.right,
+                     window.top + inTopLevel.bottom};
+    }
+    XRect ControlOnScreen(HWND* control) {
+        return OnScreen(Gui([control] {
+            QWidget* widget = Own(*control)->Widget();
+            return InTopLevel(widget, widget->rect());
+        }));
+    }
+    XRect SeekBarPart(QStyle::SubControl part) {
+        return OnScreen(Gui([part] { return SeekBarPartInTopLevel(part); }));
+    }
+
+    // Presses and releases `button` at the middle of `area`, `count` times.
+    void ClickAt(const XRect& area, const std::string& button, int count = 1) {
+        const int x = (area.left + area.right) / 2;
+        const int y = (area.top + area.bottom) / 2;
+        EXPECT_TRUE(RunXdotool(*session, {"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
+                                          std::to_string(count), "--delay", "60", button}));
+    }
+
+    // From the driver: the graph's own idea of the position.
+    double GraphPosition() {
+        return Gui([] {
+            REFTIME position = -1.0;
+            player.mediaPosition->get_CurrentPosition(&position);
+            return position;
+        });
+    }
+
+    // Moves the main window's frame to (x, y) and gives its client area (scroll bar
+    // included) the size, as a user dragging its edges would.
+    void MoveAndSize(int x, int y, int width, int height) {
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        const std::string id = std::to_string(native);
+        EXPECT_TRUE(RunXdotool(*session, {"windowmove", "--sync", id, std::to_string(x), std::to_string(y)}));
+        EXPECT_TRUE(RunXdotool(*session, {"windowsize", "--sync", id, std::to_string(width), std::to_string(height)}));
+        EXPECT_TRUE(WaitForGui([&] {
+            const QSize size = Own(player.mainWindow)->Widget()->size();
+            return size.width() == width && size.height() == height;
+        }));
+    }
+
+    bool ButtonShows(const std::u16string& text) {
+        return WaitForGui([&] { return WindowText(player.playButton) == text; });
+    }
+
+    // Saves the main window as the X server shows it, frame included.
+    void Screenshot(const std::string& name) {
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        const XRect outer = client->OuterRect(native).value_or(XRect{});
+        const std::vector<uint32_t> pixels = client->CapturePixels(outer);
+        ASSERT_FALSE(pixels.empty());
+        const int width = outer.right - outer.left;
+        const int height = outer.bottom - outer.top;
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) image.setPixel(x, y, pixels[static_cast<size_t>(y) * width + x] | 0xFF000000u);
+        }
+        std::filesystem::create_directories(LUMORA_ARTIFACT_DIR);
+        EXPECT_TRUE(image.save(QString::fromStdString(std::string(LUMORA_ARTIFACT_DIR) + "/" + name)));
+    }
+
+    std::unique_ptr<XSession> session;
+    std::unique_ptr<XClient> client;
+    ScratchDirectory scratch;
+    std::string capture;
+    DecodedAudio reference;
+    std::unique_ptr<InProcessPlayer> run;
+};
+
+}  // namespace
+
+TEST_F(Controls, ClickOnTheButtonPausesWithSilenceAndAStillPositionThenResumes) {
+    const std::string path = Make("song.wav", 3.0);
+    InProcessPlayer& lumora = Start(path);
+    Clock::time_point paused;
+    Clock::time_point resumed;
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.5; }, 10s));
+        ClickAt(ControlOnScreen(&player.playButton), "1");
+        ASSERT_TRUE(ButtonShows(u"＞"));
+        paused = Clock::now();
+        EXPECT_FALSE(Gui([] { return player.isPlaying; }));
+        std::this_thread::sleep_for(300ms);  // a few ticks poll the paused position
+        const double still = Gui([] { return player.currentPosition; });
+        const std::u16string shown = Gui([] { return WindowText(player.positionEdit); });
+        std::this_thread::sleep_for(700ms);
+        EXPECT_EQ(Gui([] { return player.currentPosition; }), still);
+        EXPECT_EQ(Gui([] { return WindowText(player.positionEdit); }), shown);
+        EXPECT_EQ(shown, PositionTextOf(still));
+        ClickAt(ControlOnScreen(&player.playButton), "1");
+        ASSERT_TRUE(ButtonShows(u"∥"));
+        resumed = Clock::now();
+        EXPECT_TRUE(WaitForGui([&] { return player.currentPosition > still; }));
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 10s)) << "plays on to the end";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+
+    const std::vector<uint8_t> played = ReadBytes(capture);
+    const SilentRun gap = LongestInnerSilence(played, 4, 0);
+    const double pause = Seconds(resumed - paused);
+    EXPECT_NEAR(static_cast<double>(gap.length) / kRate, pause, 0.15) << "the device played silence while paused";
+    EXPECT_TRUE(WithoutSilentFrames(played, 4, 0) == WithoutSilentFrames(AmplifiedAsPlayed(reference), 4, 0))
+        << "and otherwise every sample once, in order";
+}
+
+// The muted part of the capture: the played samples are the amplified stream with one
+// stretch left out, which the device played as silence.
+TEST_F(Controls, RightClickOnTheButtonMutesWithTheSmallFontAndUnmutes) {
+    const std::string path = Make("song.wav", 3.0);
+    InProcessPlayer& lumora = Start(path);
+    Clock::time_point muted;
+    Clock::time_point unmuted;
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.5; }, 10s));
+        const int normalSize = Gui([] { return Own(player.playButton)->Widget()->font().pixelSize(); });
+        const XRect button = ControlOnScreen(&player.playButton);
+        const std::vector<uint32_t> before = client->CapturePixels(button);
+        ClickAt(button, "3");
+        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
+        muted = Clock::now();
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.smallFont; }));
+        const int smallSize = Gui([] { return Own(player.playButton)->Widget()->font().pixelSize(); });
+        EXPECT_LT(smallSize, normalSize);
+        EXPECT_NEAR(smallSize, normalSize / 2, 1);
+        EXPECT_TRUE(WaitUntil([&] { return client->CapturePixels(button) != before; })) << "the smaller glyph is on the screen";
+        EXPECT_TRUE(Gui([] { return player.isPlaying; })) << "the right button does not click";
+        EXPECT_EQ(Gui([] { return WindowText(player.playButton); }), u"∥");
+        Screenshot("controls_after_mute.png");
+        std::this_thread::sleep_for(800ms);
+        ClickAt(ControlOnScreen(&player.playButton), "3");
+        ASSERT_TRUE(WaitForGui([] { return !player.isMuted; }));
+        unmuted = Clock::now();
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.normalFont; }));
+        EXPECT_EQ(Gui([] { return Own(player.playButton)->Widget()->font().pixelSize(); }), normalSize);
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 10s)) << "plays on to the end";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+
+    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), 4, 0);
+    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedAsPlayed(reference), 4, 0);
+    ASSERT_LT(played.size(), expected.size());
+    const size_t kept = static_cast<size_t>(std::mismatch(played.begin(), played.end(), expected.begin()).first - played.begin());
+    EXPECT_GT(kept, static_cast<size_t>(kRate * 4 / 2)) << "the start sounded";
+    EXPECT_TRUE(std::equal(played.begin() + static_cast<ptrdiff_t>(kept), played.end(),
+                           expected.end() - static_cast<ptrdiff_t>(played.size() - kept)))
+        << "after unmuting the stream goes on where the clock is";
+    const double silenced = static_cast<double>(expected.size() - played.size()) / 4 / kRate;
+    EXPECT_NEAR(silenced, Seconds(unmuted - muted), 0.15);
+}
+
+// Paused, the position moves only by the seeks, so every step can be checked exactly (to
+// the graph's 100 ns).
+TEST_F(Controls, SeekBarStepsAndThumbSeekAndThePositionTextFollows) {
+    const std::string path = Make("long.wav", 12.0, 8000);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        MoveAndSize(100, 100, 360, 400);
+        ClickAt(ControlOnScreen(&player.playButton), "1");
+        ASSERT_TRUE(ButtonShows(u"＞"));
+        const double duration = Gui([] { return player.duration; });
+        // Steps start from the position the last tick polled: wait for a tick after the pause.
+        ASSERT_TRUE(WaitForGui([] {
+            REFTIME position = -1.0;
+            player.mediaPosition->get_CurrentPosition(&position);
+            return player.currentPosition == position;
+        }));
+        double expected = GraphPosition();
+        const auto expectAt = [&](double position, const char* what) {
+            EXPECT_TRUE(WaitForGui([&] { return WindowText(player.positionEdit) == PositionTextOf(position); }))
+                << what << ": " << position;
+            EXPECT_NEAR(GraphPosition(), position, 1e-6) << what;
+            EXPECT_TRUE(WaitForGui([&] { return std::abs(SeekBarWidget()->value() - position / duration * 65535) <= 1; }))
+                << what << ": the thumb follows";
+        };
+        const double line = 1.0 / 60;
+        ClickAt(SeekBarPart(QStyle::SC_ScrollBarAddPage), "1");
+        expectAt(expected += 5.0, "trough below the thumb");
+        Screenshot("controls_after_seek.png");
+        ClickAt(SeekBarPart(QStyle::SC_ScrollBarAddLine), "1", 3);
+        expectAt(expected += 3 * line, "three clicks on the lower arrow");
+        ClickAt(SeekBarPart(QStyle::SC_ScrollBarSubLine), "1");
+        expectAt(expected -= line, "upper arrow");
+        ClickAt(SeekBarPart(QStyle::SC_ScrollBarSubPage), "1");
+        expectAt(expected -= 5.0, "trough above the thumb");
+
+        // The wheel scrolls the desktop's lines per notch, down toward the end; with Shift a page.
+        const int lines = Gui([] { return QApplication::wheelScrollLines(); });
+        const XRect groove = SeekBarPart(QStyle::SC_ScrollBarGroove);
+        ClickAt(groove, "5");
+        expectAt(expected += lines * line, "wheel down");
+        ClickAt(groove, "4", 2);
+        expectAt(expected -= 2 * lines * line, "two notches up");
+        EXPECT_TRUE(RunXdotool(*session, {"keydown", "shift", "click", "5", "keyup", "shift"}));
+        expectAt(expected += 5.0, "Shift and wheel down");
+
+        // A middle click takes the thumb to the pointer, a drag where it is let go; both seek
+        // to a thumb value's share of the duration.
+        const auto thumbValueOf = [&](double position) { return position / duration * 65535; };
+        const XRect quarter{groove.left, groove.top + (groove.bottom - groove.top) / 4, groove.right,
+                            groove.top + (groove.bottom - groove.top) / 4 + 1};
+        ClickAt(quarter, "2");
+        EXPECT_TRUE(WaitForGui([&] { return std::abs(player.currentPosition - expected) > 1.0; }));
+        double position = GraphPosition();
+        EXPECT_NEAR(position, duration / 4, duration / 20);
+        EXPECT_NEAR(thumbValueOf(position), std::round(thumbValueOf(position)), 0.01);
+        const XRect thumb = SeekBarPart(QStyle::SC_ScrollBarSlider);
+        const int x = (thumb.left + thumb.right) / 2;
+        const int from = (thumb.top + thumb.bottom) / 2;
+        const int to = groove.top + (groove.bottom - groove.top) * 3 / 4;
+        std::vector<std::string> drag{"mousemove", std::to_string(x), std::to_string(from), "mousedown", "1"};
+        for (int y = from + 10; y < to; y += 10) drag.insert(drag.end(), {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.03"});
+        drag.insert(drag.end(), {"mousemove", std::to_string(x), std::to_string(to), "sleep", "0.1"});
+        ASSERT_TRUE(RunXdotool(*session, drag));
+        EXPECT_NEAR(GraphPosition(), position, 1e-9) << "tracking does not seek";
+        ASSERT_TRUE(RunXdotool(*session, {"mouseup", "1"}));
+        EXPECT_TRUE(WaitForGui([&] { return player.currentPosition > duration / 2; }));
+        position = GraphPosition();
+        EXPECT_NEAR(position, duration * 3 / 4, duration / 20);
+        EXPECT_NEAR(thumbValueOf(position), std::round(thumbValueOf(position)), 0.01);
+        EXPECT_TRUE(WaitForGui([&] { return WindowText(player.positionEdit) == PositionTextOf(position); }));
+
+        // Playing again, the thumb dragged to the bottom seeks to the end, and the player ends.
+        ClickAt(ControlOnScreen(&player.playButton), "1");
+        ASSERT_TRUE(ButtonShows(u"∥"));
+        const XRect last = SeekBarPart(QStyle::SC_ScrollBarSlider);
+        ASSERT_TRUE(RunXdotool(*session, {"mousemove", std::to_string(x), std::to_string((last.top + last.bottom) / 2),
+                                          "mousedown", "1", "mousemove", std::to_string(x), std::to_string(groove.bottom + 40),
+                                          "sleep", "0.1", "mouseup", "1"}));
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 5s));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// The real tick handler on a graph that stopped while the player still counts as playing:
+// with the stall run out, the tick polls, posts the close and leaves the rest alone.
+TEST_F(Controls, TheClosingTickLeavesTheThumbAndThePositionTextAsTheyWere) {
+    const std::string path = Make("song.wav", 3.0);
+    InProcessPlayer& lumora = Start(path);
+    struct Shown {
+        std::u16string text;
+        int thumb = -1;
+        int programThumb = -1;
+    };
+    const auto shown = [] {
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(player.mainWindow, SB_VERT, &info);
+        return Shown{WindowText(player.positionEdit), SeekBarWidget()->value(), info.nPos};
+    };
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.5; }, 10s));
+        Shown before;
+        Shown after;
+        double stopped = -1.0;
+        double polled = 0.0;
+        ASSERT_TRUE(lumora.OnGuiThread([&] {
+            before = shown();
+            player.mediaControl->Pause();
+            player.mediaPosition->get_CurrentPosition(&stopped);
+            player.lastPosition = stopped;
+            player.stallCountdown = 1;
+            OnTimer();
+            after = shown();
+            polled = player.currentPosition;
+        }));
+        EXPECT_EQ(polled, stopped) << "the tick polled the stopped graph";
+        EXPECT_NE(static_cast<int>(polled / 3.0 * 65535), before.thumb) << "a tick that went on would move the thumb";
+        EXPECT_EQ(after.text, before.text);
+        EXPECT_EQ(after.thumb, before.thumb);
+        EXPECT_EQ(after.programThumb, before.programThumb);
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 3s)) << "the close request ends the player";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// Without video Alt+Enter is taken and does nothing: not on the focused button (which Enter
+// would otherwise press), not on the window.
+TEST_F(Controls, AltEnterWithoutVideoDoesNothing) {
+    const std::string path = Make("song.wav", 3.0);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        ClickAt(ControlOnScreen(&player.playButton), "1", 2);
+        ASSERT_TRUE(WaitForGui([] { return Own(player.playButton)->Widget()->hasFocus() && player.isPlaying; }));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        const std::optional<XRect> outer = client->OuterRect(native);
+        const std::u16string shownBefore = Gui([] { return WindowText(player.playButton); });
+        ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
+        std::this_thread::sleep_for(400ms);  // what would happen has happened by now
+        EXPECT_TRUE(Gui([] { return player.isPlaying; }));
+        EXPECT_EQ(Gui([] { return WindowText(player.playButton); }), shownBefore);
+        EXPECT_TRUE(client->OuterRect(native) == outer);
+        for (uint32_t window : client->Stacking()) EXPECT_FALSE(client->IsFullScreen(window));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
