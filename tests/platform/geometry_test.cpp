@@ -106,8 +106,8 @@ TEST_F(Geometry, ChildRectanglesAreInTheParentsClientCoordinates) {
     const XFrame frame = *X().Frame(NativeIdOf(window));
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(child, &rect));
-    EXPECT_EQ(ToX(rect), (XRect{100 + frame.left + 10, 120 + frame.top + 20, 100 + frame.left + 110,
-                                120 + frame.top + 36}));
+    EXPECT_EQ(ToX(rect),
+              (XRect{100 + frame.left + 10, 120 + frame.top + 20, 100 + frame.left + 110, 120 + frame.top + 36}));
     MoveWindow(child, 0, 0, 50, 16, FALSE);
     GetWindowRect(child, &rect);
     EXPECT_EQ(rect.left, 100 + frame.left);

@@ -35,8 +35,8 @@ TEST_F(Timers, AtMostOneTickWaitsWhileTheLoopIsBusy) {
     SetTimer(window, 1, 20, nullptr);
     // Qt's loop runs but nobody takes messages: periods pass with one tick pending.
     PumpFor(std::chrono::milliseconds(300));
-    const std::vector<MSG> first = CollectMessages([](const MSG& m) { return m.message == WM_TIMER; },
-                                                   std::chrono::seconds(1));
+    const std::vector<MSG> first =
+        CollectMessages([](const MSG& m) { return m.message == WM_TIMER; }, std::chrono::seconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     MSG extra{};
     PostMessageW(window, WM_USER, 0, 0);
