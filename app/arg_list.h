@@ -12,6 +12,7 @@ public:
     ArgList();
     ArgList(const ArgList&) = delete;
     ArgList& operator=(const ArgList&) = delete;
+    ArgList& operator=(ArgList&&) noexcept = default;
     ~ArgList() = default;
 
     // Indexing at or beyond the count first grows the list to index + 1 entries; the new
