@@ -18,8 +18,8 @@
 
 #include "app/playback_monitor.h"
 #include "app/player_state.h"
-#include "platform/win32/scroll_bar.h"
 #include "platform/win32/frame_window.h"
+#include "platform/win32/scroll_bar.h"
 #include "platform/win32/window_object.h"
 #include "platform/win32/window_scroll_bar.h"
 #include "platform/win32/window_table.h"
@@ -38,6 +38,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRate = 44100;
+// The test files' audio: stereo, 16-bit.
+constexpr int kChannels = 2;
+constexpr size_t kFrameBytes = kChannels * 2;
 
 WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
 
@@ -72,36 +75,31 @@ std::u16string PositionTextOf(double seconds) {
     return std::u16string(text, text + std::strlen(text));
 }
 
-struct SilentRun {
-    size_t start = 0;   // in frames
-    size_t length = 0;  // in frames
-};
-
 // The longest run of silent frames between the first and the last frame that sounds.
-SilentRun LongestInnerSilence(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
-    const size_t frames = bytes.size() / frameBytes;
-    std::vector<bool> silent(frames);
-    for (size_t f = 0; f < frames; ++f) {
-        silent[f] = std::all_of(bytes.begin() + static_cast<ptrdiff_t>(f * frameBytes),
-                                bytes.begin() + static_cast<ptrdiff_t>((f + 1) * frameBytes),
-                                [&](uint8_t b) { return b == silence; });
-    }
+size_t LongestInnerSilence(const std::vector<uint8_t>& bytes) {
+    const size_t frames = bytes.size() / kFrameBytes;
+    const auto silent = [&](size_t frame) {
+        const auto at = bytes.begin() + static_cast<ptrdiff_t>(frame * kFrameBytes);
+        return std::all_of(at, at + kFrameBytes, [](uint8_t b) { return b == 0; });
+    };
     size_t first = 0;
-    while (first < frames && silent[first]) ++first;
+    while (first < frames && silent(first)) ++first;
     size_t last = frames;
-    while (last > first && silent[last - 1]) --last;
-    SilentRun longest;
-    for (size_t f = first; f < last;) {
-        if (!silent[f]) {
-            ++f;
-            continue;
-        }
-        size_t end = f;
-        while (end < last && silent[end]) ++end;
-        if (end - f > longest.length) longest = {f, end - f};
-        f = end;
+    while (last > first && silent(last - 1)) --last;
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t frame = first; frame < last; ++frame) {
+        run = silent(frame) ? run + 1 : 0;
+        longest = std::max(longest, run);
     }
     return longest;
+}
+
+// GUI thread: a tick has polled the graph since it last moved.
+bool PolledTheGraph() {
+    REFTIME position = -1.0;
+    player.mediaPosition->get_CurrentPosition(&position);
+    return player.currentPosition == position;
 }
 
 double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
@@ -118,11 +116,11 @@ protected:
         UseDiskAudio(capture);
     }
 
-    // A stereo 16-bit file of the test signal, decoded for reference.
+    // A file of the test signal, decoded for reference.
     std::string Make(const std::string& name, double seconds, int rate = kRate) {
         const std::string path = scratch.File(name);
         std::string error;
-        EXPECT_TRUE(WriteTestMedia(path, AudioSpec("wav", "pcm_s16le", "", rate, 2, seconds), &error)) << error;
+        EXPECT_TRUE(WriteTestMedia(path, AudioSpec("wav", "pcm_s16le", "", rate, kChannels, seconds), &error)) << error;
         EXPECT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
         return path;
     }
@@ -153,6 +151,7 @@ protected:
         return XRect{window.left + inTopLevel.left, window.top + inTopLevel.top, window.left + inTopLevel.right,
                      window.top + inTopLevel.bottom};
     }
+    // `control` points at a handle in `player`, which is read on the GUI thread.
     XRect ControlOnScreen(HWND* control) {
         return OnScreen(Gui([control] {
             QWidget* widget = Own(*control)->Widget();
@@ -200,7 +199,9 @@ protected:
     // Saves the main window as the X server shows it, frame included.
     void Screenshot(const std::string& name) {
         const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
-        const XRect outer = client->OuterRect(native).value_or(XRect{});
+        Screenshot(name, client->OuterRect(native).value_or(XRect{}));
+    }
+    void Screenshot(const std::string& name, const XRect& outer) {
         const std::vector<uint32_t> pixels = client->CapturePixels(outer);
         ASSERT_FALSE(pixels.empty());
         const int width = outer.right - outer.left;
@@ -234,10 +235,10 @@ TEST_F(Controls, ClickOnTheButtonPausesWithSilenceAndAStillPositionThenResumes) 
         ASSERT_TRUE(ButtonShows(u"＞"));
         paused = Clock::now();
         EXPECT_FALSE(Gui([] { return player.isPlaying; }));
-        std::this_thread::sleep_for(300ms);  // a few ticks poll the paused position
+        ASSERT_TRUE(WaitForGui(PolledTheGraph));
         const double still = Gui([] { return player.currentPosition; });
         const std::u16string shown = Gui([] { return WindowText(player.positionEdit); });
-        std::this_thread::sleep_for(700ms);
+        std::this_thread::sleep_for(700ms);  // ticks go on while paused
         EXPECT_EQ(Gui([] { return player.currentPosition; }), still);
         EXPECT_EQ(Gui([] { return WindowText(player.positionEdit); }), shown);
         EXPECT_EQ(shown, PositionTextOf(still));
@@ -250,10 +251,9 @@ TEST_F(Controls, ClickOnTheButtonPausesWithSilenceAndAStillPositionThenResumes) 
     EXPECT_EQ(lumora.Run(), 0);
 
     const std::vector<uint8_t> played = ReadBytes(capture);
-    const SilentRun gap = LongestInnerSilence(played, 4, 0);
-    const double pause = Seconds(resumed - paused);
-    EXPECT_NEAR(static_cast<double>(gap.length) / kRate, pause, 0.15) << "the device played silence while paused";
-    EXPECT_TRUE(WithoutSilentFrames(played, 4, 0) == WithoutSilentFrames(AmplifiedAsPlayed(reference), 4, 0))
+    EXPECT_NEAR(static_cast<double>(LongestInnerSilence(played)) / kRate, Seconds(resumed - paused), 0.15)
+        << "the device played silence while paused";
+    EXPECT_TRUE(WithoutSilentFrames(played, kFrameBytes, 0) == WithoutSilentFrames(AmplifiedAsPlayed(reference), kFrameBytes, 0))
         << "and otherwise every sample once, in order";
 }
 
@@ -290,15 +290,15 @@ TEST_F(Controls, RightClickOnTheButtonMutesWithTheSmallFontAndUnmutes) {
     });
     EXPECT_EQ(lumora.Run(), 0);
 
-    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), 4, 0);
-    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedAsPlayed(reference), 4, 0);
+    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), kFrameBytes, 0);
+    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedAsPlayed(reference), kFrameBytes, 0);
     ASSERT_LT(played.size(), expected.size());
     const size_t kept = static_cast<size_t>(std::mismatch(played.begin(), played.end(), expected.begin()).first - played.begin());
-    EXPECT_GT(kept, static_cast<size_t>(kRate * 4 / 2)) << "the start sounded";
+    EXPECT_GT(kept, kRate * kFrameBytes / 2) << "the start sounded";
     EXPECT_TRUE(std::equal(played.begin() + static_cast<ptrdiff_t>(kept), played.end(),
                            expected.end() - static_cast<ptrdiff_t>(played.size() - kept)))
         << "after unmuting the stream goes on where the clock is";
-    const double silenced = static_cast<double>(expected.size() - played.size()) / 4 / kRate;
+    const double silenced = static_cast<double>(expected.size() - played.size()) / kFrameBytes / kRate;
     EXPECT_NEAR(silenced, Seconds(unmuted - muted), 0.15);
 }
 
@@ -314,11 +314,7 @@ TEST_F(Controls, SeekBarStepsAndThumbSeekAndThePositionTextFollows) {
         ASSERT_TRUE(ButtonShows(u"＞"));
         const double duration = Gui([] { return player.duration; });
         // Steps start from the position the last tick polled: wait for a tick after the pause.
-        ASSERT_TRUE(WaitForGui([] {
-            REFTIME position = -1.0;
-            player.mediaPosition->get_CurrentPosition(&position);
-            return player.currentPosition == position;
-        }));
+        ASSERT_TRUE(WaitForGui(PolledTheGraph));
         double expected = GraphPosition();
         const auto expectAt = [&](double position, const char* what) {
             EXPECT_TRUE(WaitForGui([&] { return WindowText(player.positionEdit) == PositionTextOf(position); }))
