@@ -106,7 +106,40 @@ private:
     Packet coverPicture{av_packet_alloc()};
     Frame frame{av_frame_alloc()};
     Packet packet{av_packet_alloc()};
+    bool quadrants = false;
 };
+
+struct YuvColour {
+    int y;
+    int u;
+    int v;
+};
+
+// Limited-range BT.601, which is what decoders assume for such a stream.
+YuvColour YuvOf(const TestPatternColour& c) {
+    const double y = 16.0 + (65.481 * c.red + 128.553 * c.green + 24.966 * c.blue) / 255.0;
+    const double u = 128.0 + (-37.797 * c.red - 74.203 * c.green + 112.0 * c.blue) / 255.0;
+    const double v = 128.0 + (112.0 * c.red - 93.786 * c.green - 18.214 * c.blue) / 255.0;
+    return {static_cast<int>(std::lround(y)), static_cast<int>(std::lround(u)), static_cast<int>(std::lround(v))};
+}
+
+void FillQuadrants(AVFrame* picture, int64_t number) {
+    const int grey = TestPatternGrey(number);
+    const YuvColour colours[4] = {YuvOf(kPatternRed), YuvOf(kPatternGreen), YuvOf(kPatternBlue),
+                                  YuvOf(TestPatternColour{grey, grey, grey})};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1;
+        const int width = picture->width >> shift;
+        const int height = picture->height >> shift;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane];
+            for (int x = 0; x < width; ++x) {
+                const YuvColour& colour = colours[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+                row[x] = static_cast<uint8_t>(plane == 0 ? colour.y : plane == 1 ? colour.u : colour.v);
+            }
+        }
+    }
+}
 
 bool MediaWriter::OpenEncoder(EncodedStream* encoded, std::string* error) {
     if (output->oformat->flags & AVFMT_GLOBALHEADER) encoded->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -155,8 +188,8 @@ bool MediaWriter::OpenVideo(const TestMediaSpec& spec, std::string* error) {
     }
     video.codec.reset(avcodec_alloc_context3(encoder));
     AVCodecContext* codec = video.codec.get();
-    codec->width = 64;
-    codec->height = 48;
+    codec->width = spec.videoWidth;
+    codec->height = spec.videoHeight;
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
     codec->time_base = AVRational{1, 10};
     codec->framerate = AVRational{10, 1};
@@ -165,6 +198,7 @@ bool MediaWriter::OpenVideo(const TestMediaSpec& spec, std::string* error) {
     av_opt_set(codec->priv_data, "preset", "ultrafast", 0);
     av_opt_set(codec->priv_data, "tune", "zerolatency", 0);
     video.totalFrames = static_cast<int64_t>(std::ceil(spec.seconds * 10));
+    quadrants = spec.videoQuadrants;
     return OpenEncoder(&video, error);
 }
 
@@ -265,10 +299,14 @@ bool MediaWriter::EncodeVideoFrame(std::string* error) {
         *error = "av_frame_get_buffer failed";
         return false;
     }
-    for (int plane = 0; plane < 3; ++plane) {
-        const int rows = plane == 0 ? codec->height : codec->height / 2;
-        for (int y = 0; y < rows; ++y) {
-            std::memset(frame->data[plane] + y * frame->linesize[plane], static_cast<int>((y * 4 + video.nextPts * 16 + plane * 64) & 0xFF), frame->linesize[plane]);
+    if (quadrants) {
+        FillQuadrants(frame.get(), video.nextPts);
+    } else {
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? codec->height : codec->height / 2;
+            for (int y = 0; y < rows; ++y) {
+                std::memset(frame->data[plane] + y * frame->linesize[plane], static_cast<int>((y * 4 + video.nextPts * 16 + plane * 64) & 0xFF), frame->linesize[plane]);
+            }
         }
     }
     ++video.nextPts;
@@ -332,6 +370,10 @@ void AppendInterleaved(const AVFrame& decoded, int bytes, std::vector<uint8_t>* 
 }
 
 }  // namespace
+
+int TestPatternGrey(int64_t picture) { return static_cast<int>(picture % 24) * 10; }
+
+int TestPatternPictureOfGrey(int level) { return (level + 5) / 10; }
 
 TestMediaSpec AudioSpec(const std::string& container, const std::string& encoder, const std::string& sampleFormat,
                         int sampleRate, int channels, double seconds) {

@@ -16,10 +16,30 @@ struct TestMediaSpec {
     int sampleRate = 44100;
     int channels = 2;  // 1, 2 or 6 (5.1)
     double seconds = 1.0;
-    bool withVideo = false;  // H.264 at 64x48, 10 frames per second
+    bool withVideo = false;  // H.264 at 64x48 (or the size below), 10 frames per second
+    int videoWidth = 64;     // even sizes only (4:2:0 pictures)
+    int videoHeight = 48;
+    // Pictures of the test pattern below instead of moving stripes.
+    bool videoQuadrants = false;
     bool withCoverArt = false;  // a PNG attached picture, as tag editors add to music files
     std::map<std::string, std::string> tags;  // container-level metadata
 };
+
+// The quadrant test pattern: red top left, green top right, blue bottom left, and bottom
+// right a grey whose level tells the picture's number (TestPatternGrey; it wraps after 24
+// pictures). Quadrant edges at multiples of 16 keep the colours exact through the encoder.
+struct TestPatternColour {
+    int red;
+    int green;
+    int blue;
+};
+constexpr TestPatternColour kPatternRed{255, 0, 0};
+constexpr TestPatternColour kPatternGreen{0, 255, 0};
+constexpr TestPatternColour kPatternBlue{0, 0, 255};
+// The grey level of picture `picture` (0-based), and the picture whose grey is nearest to
+// `level`.
+int TestPatternGrey(int64_t picture);
+int TestPatternPictureOfGrey(int level);
 
 // An audio-only spec without tags.
 TestMediaSpec AudioSpec(const std::string& container, const std::string& encoder, const std::string& sampleFormat = "",
