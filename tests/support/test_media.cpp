@@ -251,6 +251,9 @@ bool MediaWriter::Send(EncodedStream* encoded, AVFrame* input, std::string* erro
         return false;
     }
     while ((result = avcodec_receive_packet(encoded->codec.get(), packet.get())) >= 0) {
+        // The encoder leaves picture durations unset, and the muxer would then give the last
+        // picture none and cut it from the stream's length.
+        if (encoded == &video && packet->duration == 0) packet->duration = 1;
         av_packet_rescale_ts(packet.get(), encoded->codec->time_base, encoded->stream->time_base);
         packet->stream_index = encoded->stream->index;
         result = av_interleaved_write_frame(output.get(), packet.get());
@@ -374,6 +377,31 @@ void AppendInterleaved(const AVFrame& decoded, int bytes, std::vector<uint8_t>* 
 int TestPatternGrey(int64_t picture) { return static_cast<int>(picture % 24) * 10; }
 
 int TestPatternPictureOfGrey(int level) { return (level + 5) / 10; }
+
+namespace {
+
+bool Near(uint32_t pixel, const TestPatternColour& colour) {
+    const int red = static_cast<int>((pixel >> 16) & 0xFF);
+    const int green = static_cast<int>((pixel >> 8) & 0xFF);
+    const int blue = static_cast<int>(pixel & 0xFF);
+    return std::abs(red - colour.red) <= 40 && std::abs(green - colour.green) <= 40 && std::abs(blue - colour.blue) <= 40;
+}
+
+}  // namespace
+
+PatternReading ReadQuadrantPattern(const std::function<uint32_t(int x, int y)>& pixel, int left, int top, int width, int height) {
+    const int leftX = left + width / 4;
+    const int rightX = left + width * 3 / 4;
+    const int topY = top + height / 4;
+    const int bottomY = top + height * 3 / 4;
+    PatternReading reading;
+    reading.coloursInPlace = Near(pixel(leftX, topY), kPatternRed) && Near(pixel(rightX, topY), kPatternGreen) &&
+                             Near(pixel(leftX, bottomY), kPatternBlue);
+    const uint32_t grey = pixel(rightX, bottomY);
+    const int level = static_cast<int>((grey >> 8) & 0xFF);
+    if (Near(grey, TestPatternColour{level, level, level})) reading.picture = TestPatternPictureOfGrey(level);
+    return reading;
+}
 
 TestMediaSpec AudioSpec(const std::string& container, const std::string& encoder, const std::string& sampleFormat,
                         int sampleRate, int channels, double seconds) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ constexpr TestPatternColour kPatternBlue{0, 0, 255};
 // `level`.
 int TestPatternGrey(int64_t picture);
 int TestPatternPictureOfGrey(int level);
+
+// What a picture of the quadrant pattern shows in the rectangle at (left, top) of an image,
+// read at the centre of each quadrant: whether red, green and blue are in place (each channel
+// within 40 of the colour) and the picture number that the grey tells (-1 when it is not
+// grey). `pixel` gives the colour at a point as 0xAARRGGBB.
+struct PatternReading {
+    bool coloursInPlace = false;
+    int picture = -1;
+};
+PatternReading ReadQuadrantPattern(const std::function<uint32_t(int x, int y)>& pixel, int left, int top, int width, int height);
 
 // An audio-only spec without tags.
 TestMediaSpec AudioSpec(const std::string& container, const std::string& encoder, const std::string& sampleFormat = "",
