@@ -308,6 +308,8 @@ struct ClockScript {
     std::vector<ClockStep> steps;
 };
 
+void PrintTo(const ClockScript& script, std::ostream* out) { *out << script.name; }
+
 class VideoRendererClockTest : public VideoRendererTest, public testing::WithParamInterface<ClockScript> {};
 
 TEST_P(VideoRendererClockTest, FramesAreShownAtTheirTimeAndLateOnesDropped) {

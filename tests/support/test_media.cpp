@@ -374,9 +374,9 @@ void AppendInterleaved(const AVFrame& decoded, int bytes, std::vector<uint8_t>* 
 
 }  // namespace
 
-int TestPatternGrey(int64_t picture) { return static_cast<int>(picture % 24) * 10; }
+int TestPatternGrey(int64_t picture) { return 30 + static_cast<int>(picture % 20) * 10; }
 
-int TestPatternPictureOfGrey(int level) { return (level + 5) / 10; }
+int TestPatternPictureOfGrey(int level) { return level < 25 ? -1 : (level - 25) / 10; }
 
 namespace {
 

@@ -27,8 +27,9 @@ struct TestMediaSpec {
 };
 
 // The quadrant test pattern: red top left, green top right, blue bottom left, and bottom
-// right a grey whose level tells the picture's number (TestPatternGrey; it wraps after 24
-// pictures). Quadrant edges at multiples of 16 keep the colours exact through the encoder.
+// right a grey whose level tells the picture's number (TestPatternGrey, never black; it wraps
+// after 20 pictures). Quadrant edges at multiples of 16 keep the colours exact through the
+// encoder.
 struct TestPatternColour {
     int red;
     int green;
@@ -38,7 +39,7 @@ constexpr TestPatternColour kPatternRed{255, 0, 0};
 constexpr TestPatternColour kPatternGreen{0, 255, 0};
 constexpr TestPatternColour kPatternBlue{0, 0, 255};
 // The grey level of picture `picture` (0-based), and the picture whose grey is nearest to
-// `level`.
+// `level` (-1 for black).
 int TestPatternGrey(int64_t picture);
 int TestPatternPictureOfGrey(int level);
 
