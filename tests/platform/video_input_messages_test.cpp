@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 
 namespace {
+
 
 struct MouseCase {
     const char* name;
@@ -34,8 +37,11 @@ TEST(VideoInputMessagesTest, ButtonEventsBecomeButtonMessagesWithHeldStateAndPoi
         {"a side button", QEvent::MouseButtonPress, Qt::BackButton, Qt::BackButton, Qt::NoModifier, {1, 1}, false, 0, 0, 0},
         {"a move", QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier, {1, 1}, false, 0, 0, 0},
     };
+    // A device of the test's own: without an application, Qt would make a process-wide one
+    // that is never freed.
+    const QPointingDevice mouse;
     for (const MouseCase& c : cases) {
-        const QMouseEvent event(c.type, QPointF(c.point), QPointF(c.point), c.button, c.held, c.modifiers);
+        const QMouseEvent event(c.type, QPointF(c.point), QPointF(c.point), c.button, c.held, c.modifiers, &mouse);
         WindowMessage message;
         ASSERT_EQ(MessageOfMouseEvent(event, c.point, &message), c.mapped) << c.name;
         if (!c.mapped) continue;
@@ -81,8 +87,9 @@ TEST(VideoInputMessagesTest, KeysBecomeKeyMessagesWithAltAsSystemKeys) {
         {"a letter without a code", QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, false, false, 0, 0, 0},
         {"a media key", QEvent::KeyPress, Qt::Key_VolumeUp, Qt::NoModifier, false, false, 0, 0, 0},
     };
+    const QInputDevice keyboard;
     for (const KeyCase& c : cases) {
-        const QKeyEvent event(c.type, c.key, c.modifiers, QString(), c.repeat);
+        const QKeyEvent event(c.type, c.key, c.modifiers, 0, 0, 0, QString(), c.repeat, 1, &keyboard);
         WindowMessage message;
         ASSERT_EQ(MessageOfKeyEvent(event, &message), c.mapped) << c.name;
         if (!c.mapped) continue;
