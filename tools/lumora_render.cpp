@@ -8,11 +8,15 @@
 
 #include "amplifier/amplifier_filter.h"
 #include "framework/media_type_record.h"
+#include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
+#include "platform/dshow/control.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
+#include "platform/dshow/graph.h"
 #include "platform/dshow/media_content.h"
+#include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
 #include "platform/media/ffmpeg_error.h"
 #include "platform/media/file_name_text.h"
@@ -99,10 +103,11 @@ bool PlayToEnd(IGraphBuilder* graph, double duration) {
 int Render(const char* name) {
     ComPtr<IGraphBuilder> graph;
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.PutVoid());
+    // The new amplifier has no reference yet: the first one is taken through its lookup.
     HRESULT created = S_OK;
-    ComPtr<IUnknown> amplifier = ComPtr<IUnknown>::Adopt(CreateAmplifier(nullptr, &created));
+    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
     ComPtr<IBaseFilter> amplifierFilter;
-    if (!graph || !amplifier || FAILED(amplifier.As(IID_IBaseFilter, &amplifierFilter))) {
+    if (!graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, amplifierFilter.PutVoid()))) {
         std::fprintf(stderr, "lumora-render: the media engine could not be set up\n");
         return 1;
     }

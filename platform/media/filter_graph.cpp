@@ -49,8 +49,10 @@ FilterGraph::~FilterGraph() {
     // The player lets go of a running graph without stopping it: stopping joins the
     // streaming threads and closes the audio device before any filter is destroyed.
     if (control.State() != State_Stopped) control.Stop();
-    for (Member& member : members) member.filter->JoinFilterGraph(nullptr, nullptr);
-    members.clear();
+    // Connected pins hold their peers, and a filter holds the clock, which may be a filter:
+    // break every connection and hand back the clock before the graph lets go of the filters.
+    control.ReleaseClock();
+    while (!members.empty()) RemoveFilter(members.back().filter.Get());
 }
 
 HRESULT FilterGraph::QueryInterface(REFIID iid, void** object) {
@@ -130,6 +132,7 @@ HRESULT FilterGraph::RemoveFilter(IBaseFilter* filter) {
     }
     const ComPtr<IBaseFilter> removed = found->filter;
     members.erase(found);
+    removed->SetSyncSource(nullptr);
     removed->JoinFilterGraph(nullptr, nullptr);
     return S_OK;
 }

@@ -31,6 +31,8 @@ public:
     REFERENCE_TIME Position();
     // A seek moved the media to `position`.
     void Rebase(REFERENCE_TIME position);
+    // Drops the graph's reference on its clock, for the graph's destruction.
+    void ReleaseClock() { clock.Reset(); }
 
 private:
     void ChooseClock();

@@ -7,6 +7,7 @@
 // but WM_QUIT, FALSE (0) for WM_QUIT, whose wParam is the exit code. Messages for windows
 // that have been destroyed are dropped. GUI thread; the filter arguments must be null, 0, 0.
 BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
+// Makes no character messages: the player reads none. Returns FALSE.
 BOOL TranslateMessage(const MSG* message);
 // Calls the target window's procedure.
 LRESULT DispatchMessageW(const MSG* message);

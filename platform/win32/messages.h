@@ -1,7 +1,7 @@
 // Message codes and their parameter values.
 #pragma once
 
-#include "platform/com/types.h"
+#include "platform/win32/types.h"
 
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;

@@ -6,5 +6,7 @@
 
 class QWidget;
 
-// The widget behind one of the player's own windows, or null.
+// The widget behind one of the player's own windows (for a top-level window its client
+// area), or null. The layer owns it; a widget placed inside it is deleted with the window
+// unless it is taken out before, at the latest while WM_DESTROY is handled.
 QWidget* WidgetOfWindow(HWND window);

@@ -14,7 +14,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR caption, DWORD st
 // Sends WM_DESTROY, then removes the window and its children; their timers stop and their
 // queued messages are dropped.
 BOOL DestroyWindow(HWND window);
-// Default handling: WM_CLOSE destroys the window; everything else returns 0.
+// Default handling: WM_CLOSE destroys the window, WM_SETTEXT (which SetWindowTextW sends)
+// sets its text; everything else returns 0.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 // Copies at most `capacity` − 1 characters and a terminator; returns the characters copied.

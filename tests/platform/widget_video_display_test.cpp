@@ -13,7 +13,9 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -25,9 +27,9 @@
 #include "platform/media/video_renderer.h"
 #include "platform/media/video_widget.h"
 #include "platform/media/window_host.h"
-#include "tests/platform/video_x_desktop.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
+#include "tests/support/x_session.h"
 
 namespace {
 
@@ -103,11 +105,25 @@ PatternReading ReadWidget(QWidget* widget) {
 
 bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
+// The process's X desktop: one Qt application per process, so the first case to run starts
+// it and sets DISPLAY (CTest runs every case in a process of its own).
+bool UseProcessDesktop(std::string* error) {
+    static std::unique_ptr<XSession> session;
+    if (session) return true;
+    session = XSession::Start();
+    if (!session) {
+        *error = XSession::LastError();
+        return false;
+    }
+    session->UseAsDefaultDisplay();
+    return true;
+}
+
 class WidgetVideoDisplayTest : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(StartVideoXDesktop(&error)) << error;
+        ASSERT_TRUE(UseProcessDesktop(&error)) << error;
         UseDiskAudio(scratch.File("played.raw"));
         ASSERT_TRUE(EnsureVideoApplication());
         SetWindowHost(&host);
@@ -244,14 +260,18 @@ TEST_F(WidgetVideoDisplayTest, FullScreenFitsThePictureWithBlackBarsAndLeavingIt
         return full != nullptr && full->geometry() == screenArea && full->windowHandle()->isExposed();
     }));
     EXPECT_TRUE(Child()->isHidden());
-    // 128x96 on 1280x1024: 1280x960 with bars of 32 above and below.
-    const QRect picture(0, 32, 1280, 960);
+    // The 4:3 picture as large as fits, centred (on the usual 1280x1024 desktop: 1280x960
+    // with bars of 32 above and below).
+    const double scale = std::min(screenArea.width() / 128.0, screenArea.height() / 96.0);
+    const QSize fitted(static_cast<int>(std::lround(128 * scale)), static_cast<int>(std::lround(96 * scale)));
+    const QRect picture(QPoint((screenArea.width() - fitted.width()) / 2, (screenArea.height() - fitted.height()) / 2), fitted);
     EXPECT_EQ(FullScreenVideo()->PictureRect(), picture);
+    const QPoint bar = picture.top() > 0 ? QPoint(screenArea.width() / 2, picture.top() / 2)
+                                         : QPoint(picture.left() / 2, screenArea.height() / 2);
     ASSERT_TRUE(Pump([&] {
         const QImage onScreen = screen->grabWindow(0).toImage();
-        return ReadImage(onScreen, picture).coloursInPlace && onScreen.pixel(640, 10) == qRgb(0, 0, 0) &&
-               onScreen.pixel(640, 1010) == qRgb(0, 0, 0);
-    })) << "the screen shows the picture between black bars";
+        return ReadImage(onScreen, picture).coloursInPlace && onScreen.pixel(bar) == qRgb(0, 0, 0);
+    })) << "the screen shows the picture with black bars";
     ASSERT_EQ(window->put_FullScreenMode(OAFALSE), S_OK);
     EXPECT_EQ(window->get_FullScreenMode(&mode), S_OK);
     EXPECT_EQ(mode, OAFALSE);
@@ -362,7 +382,7 @@ protected:
 
 TEST_F(VideoApplicationTest, ShowingMakesTheApplicationWhenTheProcessHasNone) {
     std::string error;
-    ASSERT_TRUE(StartVideoXDesktop(&error)) << error;
+    ASSERT_TRUE(UseProcessDesktop(&error)) << error;
     ComPtr<IBaseFilter> renderer;
     ASSERT_EQ(CreateVideoRenderer(renderer.Put()), S_OK);
     ComPtr<IVideoWindow> window;

@@ -1,0 +1,3 @@
+#include "amplifier/audio_seen.h"
+
+std::atomic<bool> audioSeen{false};

@@ -1,0 +1,13 @@
+// The amplifier's audio path around the gain stage: every sample of a buffer is converted to
+// a double (full scale +-1.0), passed through AmplifySample in buffer order (channels
+// interleaved) and written back in place in its own format.
+#pragma once
+
+#include "amplifier/stream_format.h"
+#include "platform/com/types.h"
+
+// Sets audioSeen first, for every buffer. Then processes PCM with 1, 2 or 4 bytes per sample
+// or IEEE float with 4 or 8 bytes; any other format leaves the data untouched. Reads and
+// writes only data[0 .. length); a trailing fragment shorter than one sample stays as it
+// is. The caller keeps the buffer. Streaming thread, one buffer at a time.
+void ProcessBuffer(const StreamFormat& format, BYTE* data, LONG length);

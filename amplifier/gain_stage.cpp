@@ -1,0 +1,79 @@
+// Every expression keeps its grouping and rounds each intermediate to double: the stage's
+// state is meant to be reproduced bit for bit, and the build forbids fused multiply-adds.
+#include "amplifier/gain_stage.h"
+
+#include <cmath>
+
+#include "amplifier/gain_state_for_testing.h"
+
+namespace {
+
+constexpr GainState kInitialState = {4.0, 0.03125, 1.0, 1.0, 0.0};
+
+GainState state = kInitialState;
+
+// A sample beyond full scale: the gain is cut by (1 / |s|)^blend, and each clip pushes the
+// blend toward the mean-level rule. Returns the output, +-1.0.
+double Clip(double s, int32_t samplesPerSecond) {
+    const double limit = s < 0.0 ? -1.0 : 1.0;
+    state.gain = std::pow(limit / s, state.blend) * state.gain;
+    state.blendVelocity =
+        ((1.0 - state.blend) * 32.0) / (static_cast<double>(samplesPerSecond) + 32.0) + state.blendVelocity;
+    return limit;
+}
+
+// A sample within full scale, of magnitude t: the per-sample rule pulls t toward 0.5, the
+// mean-level rule pulls the running mean toward 1/32, spread over n samples.
+void Follow(double t, double perSecond, double n) {
+    const double p =
+        ((((1.0 - std::pow(1.0 - t, 64.0)) * std::pow(0.5 - t, 3.0)) * (1.0 - state.blend)) * state.inverseLevel) *
+        0.03125;
+    const double q = ((0.03125 - state.meanLevel) * state.blend) / state.inverseLevel;
+    state.gain = (((p + q) * state.gain) / n) + state.gain;
+    state.blendVelocity = state.blendVelocity - (((0.5 - state.meanLevel) * state.blend) / perSecond);
+}
+
+// The level estimates follow the output magnitude u with a time constant of one second.
+void TrackLevels(double u, double perSecond) {
+    const double a = (1.0 / state.inverseLevel) - u;
+    const double b = ((a * state.inverseLevel) * 32.0) - state.inverseLevel;
+    state.inverseLevel = (b / (perSecond * 32.0)) + state.inverseLevel;
+    state.meanLevel = ((u - state.meanLevel) / perSecond) + state.meanLevel;
+    state.blend = state.blendVelocity + state.blend;
+    if (state.blend < 0.0) {
+        state.blend = 0.0;
+    } else if (state.blend > 1.0) {
+        state.blend = 1.0;
+    }
+}
+
+}  // namespace
+
+void AmplifySample(double& sample, int32_t channelCount, int32_t samplesPerSecond) {
+    // A NaN carries no level: it plays as silence.
+    const double x = std::isnan(sample) ? 0.0 : sample;
+    const double s = state.gain * x;
+    if (!std::isfinite(s)) {
+        // An infinite input, or a product that overflows, says nothing about the level:
+        // full scale in its direction, and the state stays as it was.
+        sample = x < 0.0 ? -1.0 : 1.0;
+        return;
+    }
+    // Vetted formats keep this product within 32 bits; the wide multiply keeps others defined.
+    const int32_t interleavedRate = static_cast<int32_t>(int64_t{channelCount} * samplesPerSecond);
+    const double perSecond = static_cast<double>(interleavedRate);
+    double magnitude;
+    if (s < 0.0 ? s < -1.0 : s > 1.0) {
+        sample = Clip(s, samplesPerSecond);
+        magnitude = 1.0;
+    } else {
+        magnitude = s < 0.0 ? -s : s;
+        Follow(magnitude, perSecond, static_cast<double>(interleavedRate / 8 + 1));
+        sample = s;
+    }
+    TrackLevels(magnitude, perSecond);
+}
+
+GainState ReadGainStateForTesting() { return state; }
+
+void ResetGainStateForTesting() { state = kInitialState; }

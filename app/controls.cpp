@@ -1,0 +1,103 @@
+#include "app/controls.h"
+
+#include <algorithm>
+
+#include "app/player_state.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/message_loop.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+constexpr double kLineStep = 0.016666666666666666;
+constexpr double kPageStep = 5.0;
+constexpr double kThumbScale = 1.5259021896696422e-05;
+constexpr LONG kSilence = -10000;
+constexpr int32_t kMinimumVideoWidth = 280;
+
+void TogglePlayPause() {
+    player.isPlaying = !player.isPlaying;
+    if (player.isPlaying) {
+        if (player.mediaControl != nullptr) player.mediaControl->Run();
+        SetWindowTextW(player.playButton, u"∥");
+    } else {
+        if (player.mediaControl != nullptr) player.mediaControl->Pause();
+        SetWindowTextW(player.playButton, u"＞");
+    }
+}
+
+// Moves only the home rectangle's right and bottom edges; the escape grows the window back.
+void ToggleSize() {
+    player.isSmall = !player.isSmall;
+    const int32_t s = player.isSmall ? -1 : 1;
+    player.homeRect.right += 2 * s * (std::max(player.videoWidth, kMinimumVideoWidth) / 3);
+    player.homeRect.bottom += 2 * s * (player.videoHeight / 3);
+}
+
+void ToggleFullScreen() {
+    if (player.videoWindow == nullptr) return;
+    LONG mode = OAFALSE;
+    // A mode that cannot be read counts as windowed, so the toggle switches full screen on.
+    if (FAILED(player.videoWindow->get_FullScreenMode(&mode))) mode = OAFALSE;
+    player.videoWindow->put_FullScreenMode(mode == OAFALSE ? OATRUE : OAFALSE);
+}
+
+void SeekTo(double position) {
+    if (player.mediaPosition != nullptr) player.mediaPosition->put_CurrentPosition(position);
+}
+
+void StepBy(double seconds) {
+    player.currentPosition += seconds;
+    SeekTo(player.currentPosition);
+}
+
+}  // namespace
+
+void ToggleMute() {
+    player.isMuted = !player.isMuted;
+    if (player.basicAudio != nullptr) player.basicAudio->put_Volume(player.isMuted ? kSilence : 0);
+    const HFONT font = player.isMuted ? player.smallFont : player.normalFont;
+    SendMessageW(player.playButton, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    InvalidateRect(player.playButton, nullptr, TRUE);
+    UpdateWindow(player.playButton);
+}
+
+LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (lParam != reinterpret_cast<LPARAM>(player.playButton)) return DefWindowProcW(window, message, wParam, lParam);
+    TogglePlayPause();
+    return 0;
+}
+
+LRESULT OnRButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ToggleSize();
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT OnSysKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (wParam != VK_RETURN) return DefWindowProcW(window, message, wParam, lParam);
+    if (player.hasVideo) ToggleFullScreen();
+    return 0;
+}
+
+LRESULT OnVScroll(WPARAM wParam) {
+    switch (LOWORD(wParam)) {
+        case SB_LINEUP:
+            StepBy(-kLineStep);
+            break;
+        case SB_LINEDOWN:
+            StepBy(kLineStep);
+            break;
+        case SB_PAGEUP:
+            StepBy(-kPageStep);
+            break;
+        case SB_PAGEDOWN:
+            StepBy(kPageStep);
+            break;
+        case SB_THUMBPOSITION:
+            SeekTo(HIWORD(wParam) * player.duration * kThumbScale);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+#include "app/graph_events.h"
+
+#include "app/player_state.h"
+#include "platform/dshow/event_codes.h"
+#include "platform/win32/message_loop.h"
+#include "platform/win32/messages.h"
+
+LRESULT OnGraphEvent() {
+    if (player.mediaEvents == nullptr) return 0;
+    LONG code = 0;
+    LONG_PTR param1 = 0;
+    LONG_PTR param2 = 0;
+    while (SUCCEEDED(player.mediaEvents->GetEvent(&code, &param1, &param2, 0))) {
+        if (code == EC_COMPLETE || code == EC_USERABORT) PostMessageW(player.mainWindow, WM_CLOSE, 0, 0);
+        player.mediaEvents->FreeEventParams(code, param1, param2);
+    }
+    return 0;
+}

@@ -1,0 +1,8 @@
+// The graph's event notifications, posted to the window as WM_USER.
+#pragma once
+
+#include "platform/win32/types.h"
+
+// Fetches every queued event without waiting; the end of the stream or a user abort closes
+// the window. Every event's parameters are released.
+LRESULT OnGraphEvent();

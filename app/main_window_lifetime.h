@@ -1,0 +1,14 @@
+// The creation and destroy handlers of the main window.
+#pragma once
+
+#include "platform/win32/types.h"
+
+// Makes the controls, fonts and seek bar, builds and renders the graph with the amplifier in
+// it, shows the media information, places the window, shows the duration and starts
+// playback with the 100 ms timer. Any failure before playback posts WM_CLOSE and stops.
+// Runs inside CreateWindowExW, so `window` is not yet in player.mainWindow.
+LRESULT OnCreate(HWND window);
+
+// Kills the timer, detaches the video window, releases every graph interface once (without
+// stopping the graph), uninitialises COM, deletes the fonts and posts WM_QUIT.
+LRESULT OnDestroy(HWND window);

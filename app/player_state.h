@@ -1,0 +1,60 @@
+// The one record of player-wide state. Everything here belongs to the GUI thread; the flag
+// that the amplifier raises on the streaming thread is `audioSeen` of the amplifier.
+#pragma once
+
+#include "app/arg_list.h"
+#include "app/wide_text.h"
+#include "platform/dshow/control.h"
+#include "platform/dshow/graph.h"
+#include "platform/dshow/seeking.h"
+#include "platform/win32/types.h"
+
+struct PlayerState {
+    ArgList argList;      // command-line arguments: program path, start options, media path
+    WideText textBuffer;  // scratch text for every text the window builds
+
+    HWND mainWindow = nullptr;  // stored when window creation returns
+    HWND infoEdit = nullptr;
+    HWND durationEdit = nullptr;
+    HWND positionEdit = nullptr;
+    HWND playButton = nullptr;
+    HFONT normalFont = nullptr;
+    HFONT smallFont = nullptr;
+    int32_t rowHeight = 0;
+    SCROLLINFO seekBar = {};
+
+    // One reference each, from the creation handler to the destroy handler.
+    IGraphBuilder* graph = nullptr;
+    IMediaControl* mediaControl = nullptr;
+    IMediaEventEx* mediaEvents = nullptr;
+    IMediaPosition* mediaPosition = nullptr;
+    IBaseFilter* amplifier = nullptr;
+    IBasicAudio* basicAudio = nullptr;
+    IBasicVideo* basicVideo = nullptr;
+    IVideoWindow* videoWindow = nullptr;
+
+    bool hasAudio = false;
+    int32_t videoWidth = 0;
+    int32_t videoHeight = 0;
+    bool hasVideo = false;
+
+    double duration = 0.0;
+    double currentPosition = 0.0;
+    double lastPosition = 0.0;
+    int32_t stallCountdown = 150;
+
+    bool isPlaying = false;
+    bool isMuted = false;
+    bool isSmall = false;
+
+    RECT homeRect = {};
+    RECT targetRect = {};
+    RECT probeRect = {};
+    int32_t glideStep = 0;
+};
+
+extern PlayerState player;
+
+// The media path, the last argument, without its terminator's count.
+const WCHAR* MediaPath();
+int32_t MediaPathLength();

@@ -1,0 +1,76 @@
+// Start-up: split the command line, seed the generator, measure the row height, register
+// the window class and create the main window (which builds and starts the graph), then run
+// the message loop until the window is gone.
+#include <ctime>
+
+#include "app/command_line.h"
+#include "app/controls.h"
+#include "app/main_window_proc.h"
+#include "app/player_state.h"
+#include "app/random_seed.h"
+#include "app/window_host_bridge.h"
+#include "platform/crt/random.h"
+#include "platform/media/media_classes.h"
+#include "platform/win32/entry.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/geometry.h"
+#include "platform/win32/message_loop.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/styles.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+int32_t MeasureRowHeight() {
+    LOGFONTW font = {};
+    SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0);
+    const int64_t height = font.lfHeight;
+    return static_cast<int32_t>(height < 0 ? -height : height);
+}
+
+ATOM RegisterMainClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), u"LMIcon");
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
+    windowClass.lpszClassName = u"CWindow";
+    return RegisterClassExW(&windowClass);
+}
+
+int RunMessageLoop() {
+    MSG message = {};
+    while (GetMessageW(&message, nullptr, 0, 0)) {
+        // A right-button release on the button mutes; the button itself never sees it.
+        if (message.message == WM_RBUTTONUP && message.hwnd == player.playButton) {
+            ToggleMute();
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    RegisterMediaClasses();
+    ConnectMediaToWindows();
+
+    SplitCommandLine(GetCommandLineW(), &player.argList);
+    if (player.argList.Count() < 2) return 0;
+    crt::srand(RandomSeed(player.argList[player.argList.Count() - 1], static_cast<uint32_t>(std::time(nullptr))));
+    player.rowHeight = MeasureRowHeight();
+
+    // Without a class or a window there is nothing to wait for in a message loop.
+    if (RegisterMainClass(instance) == 0) return 0;
+    player.mainWindow = CreateWindowExW(0, u"CWindow", u"Lumora",
+                                        WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, 280, 120, nullptr, nullptr, instance, nullptr);
+    if (player.mainWindow == nullptr) return 0;
+    return RunMessageLoop();
+}

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "amplifier/audio_seen.h"
+#include "amplifier/buffer_processing.h"
+#include "amplifier/gain_stage.h"
+#include "amplifier/gain_state_for_testing.h"
+#include "platform/dshow/wave_format.h"
+
+// Names a layout in test names.
+void PrintTo(const StreamFormat& format, std::ostream* out) {
+    *out << (format.formatTag == WAVE_FORMAT_PCM ? "pcm" : "float") << format.bytesPerSample * 8;
+}
+
+namespace {
+
+StreamFormat Format(uint16_t tag, int32_t bytesPerSample, int32_t channels = 2, int32_t rate = 44100) {
+    StreamFormat format;
+    format.formatTag = tag;
+    format.bytesPerSample = bytesPerSample;
+    format.channelCount = channels;
+    format.samplesPerSecond = rate;
+    return format;
+}
+
+const StreamFormat kPcm8 = Format(WAVE_FORMAT_PCM, 1);
+const StreamFormat kPcm16 = Format(WAVE_FORMAT_PCM, 2);
+const StreamFormat kPcm32 = Format(WAVE_FORMAT_PCM, 4);
+const StreamFormat kFloat32 = Format(WAVE_FORMAT_IEEE_FLOAT, 4);
+const StreamFormat kFloat64 = Format(WAVE_FORMAT_IEEE_FLOAT, 8);
+
+template <class Code>
+std::vector<BYTE> Bytes(std::initializer_list<Code> codes) {
+    std::vector<BYTE> bytes(codes.size() * sizeof(Code));
+    std::memcpy(bytes.data(), codes.begin(), bytes.size());
+    return bytes;
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The state after one zero sample at 2 x 44100 Hz from the initial state.
+constexpr GainState kAfterOneZero = {4.0, 0.031249645691609977, 1.0000109835600908, 0.9999946853741497,
+                                     -5.314625850340136e-06};
+
+uint64_t Bits(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void ExpectState(const GainState& actual, const GainState& expected) {
+    EXPECT_EQ(Bits(actual.gain), Bits(expected.gain)) << actual.gain;
+    EXPECT_EQ(Bits(actual.meanLevel), Bits(expected.meanLevel)) << actual.meanLevel;
+    EXPECT_EQ(Bits(actual.inverseLevel), Bits(expected.inverseLevel)) << actual.inverseLevel;
+    EXPECT_EQ(Bits(actual.blend), Bits(expected.blend)) << actual.blend;
+    EXPECT_EQ(Bits(actual.blendVelocity), Bits(expected.blendVelocity)) << actual.blendVelocity;
+}
+
+class BufferProcessing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGainStateForTesting();
+        audioSeen.store(false, std::memory_order_relaxed);
+    }
+    void TearDown() override { ResetGainStateForTesting(); }
+
+    // Processes a buffer of exactly the given bytes, so that any access past them is caught.
+    static std::vector<BYTE> Process(const StreamFormat& format, const std::vector<BYTE>& input) {
+        std::vector<BYTE> buffer(input);
+        ProcessBuffer(format, buffer.data(), static_cast<LONG>(buffer.size()));
+        return buffer;
+    }
+};
+
+struct Conversion {
+    std::string name;
+    StreamFormat format;
+    // Whether a clip of 0.3 has cut the gain to 3.3333333333333335 first, so that results
+    // have fractions.
+    bool primed;
+    std::vector<BYTE> input;
+    std::vector<BYTE> expected;
+};
+
+void PrintTo(const Conversion& c, std::ostream* out) { *out << c.name; }
+
+class OneSample : public BufferProcessing, public ::testing::WithParamInterface<Conversion> {};
+
+TEST_P(OneSample, ConvertsAmplifiesAndStoresBack) {
+    const Conversion& c = GetParam();
+    if (c.primed) {
+        double sample = 0.3;
+        AmplifySample(sample, 2, 44100);
+    }
+    EXPECT_EQ(Process(c.format, c.input), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, OneSample,
+    ::testing::Values(
+        Conversion{"Pcm8SilenceStaysSilent", kPcm8, false, {128}, {128}},
+        Conversion{"Pcm8SilenceStaysSilentAtAnyGain", kPcm8, true, {128}, {128}},
+        Conversion{"Pcm8LowestCodeIsFullScale", kPcm8, false, {0}, {0}},
+        Conversion{"Pcm8HighestCodeIsFullScale", kPcm8, false, {255}, {255}},
+        Conversion{"Pcm8PositiveTruncates", kPcm8, true, {133}, {144}},   // 144.67
+        Conversion{"Pcm8NegativeTruncates", kPcm8, true, {123}, {111}},   // 111.33
+        Conversion{"Pcm16LowestCodeComesBack", kPcm16, false, Bytes<int16_t>({-32768}), Bytes<int16_t>({-32768})},
+        Conversion{"Pcm16HighestCodeComesBack", kPcm16, false, Bytes<int16_t>({32767}), Bytes<int16_t>({32767})},
+        Conversion{"Pcm16PositiveGetsTheGain", kPcm16, false, Bytes<int16_t>({1000}), Bytes<int16_t>({4000})},
+        Conversion{"Pcm16NegativeGetsTheGain", kPcm16, false, Bytes<int16_t>({-1000}), Bytes<int16_t>({-4000})},
+        Conversion{"Pcm16PositiveTruncatesTowardZero", kPcm16, true, Bytes<int16_t>({1000}),
+                   Bytes<int16_t>({3333})},  // 3333.33
+        Conversion{"Pcm16NegativeTruncatesTowardZero", kPcm16, true, Bytes<int16_t>({-1000}),
+                   Bytes<int16_t>({-3333})},  // -3333.33
+        Conversion{"Pcm32LowestCodeComesBack", kPcm32, false, Bytes<int32_t>({INT32_MIN}),
+                   Bytes<int32_t>({INT32_MIN})},
+        Conversion{"Pcm32HighestCodeComesBack", kPcm32, false, Bytes<int32_t>({INT32_MAX}),
+                   Bytes<int32_t>({INT32_MAX})},
+        Conversion{"Pcm32PositiveGetsTheGain", kPcm32, false, Bytes<int32_t>({1000}), Bytes<int32_t>({4000})},
+        Conversion{"Pcm32NegativeTruncatesTowardZero", kPcm32, true, Bytes<int32_t>({-1000}),
+                   Bytes<int32_t>({-3333})},
+        Conversion{"Float32BeyondFullScaleIsClipped", kFloat32, false, Bytes<float>({2.0f}), Bytes<float>({1.0f})},
+        Conversion{"Float32NegativeBeyondFullScaleIsClipped", kFloat32, false, Bytes<float>({-2.0f}),
+                   Bytes<float>({-1.0f})},
+        // 0.33333333830038708 narrows to the nearer float, not the one toward zero.
+        Conversion{"Float32NarrowsToNearest", kFloat32, true, Bytes<float>({0.1f}),
+                   Bytes<float>({0.3333333432674408f})},
+        Conversion{"Float64KeepsEveryBit", kFloat64, true, Bytes<double>({0.1}), Bytes<double>({0.33333333333333337})},
+        Conversion{"Float64NaNPlaysAsSilence", kFloat64, false, Bytes<double>({kNaN}), Bytes<double>({0.0})},
+        Conversion{"Float64InfinityIsFullScale", kFloat64, false, Bytes<double>({kInf}), Bytes<double>({1.0})},
+        Conversion{"Float64NegativeInfinityIsFullScale", kFloat64, false, Bytes<double>({-kInf}),
+                   Bytes<double>({-1.0})}),
+    [](const ::testing::TestParamInfo<Conversion>& info) { return info.param.name; });
+
+TEST_F(BufferProcessing, SamplesGoThroughTheStageInBufferOrder) {
+    EXPECT_EQ(Process(kFloat64, Bytes<double>({0.3, 0.1})), Bytes<double>({1.0, 0.33333333333333337}));
+    EXPECT_EQ(Bits(ReadGainStateForTesting().gain), Bits(3.333333330012829));
+}
+
+TEST_F(BufferProcessing, HandsTheStreamsChannelCountAndRateToTheStage) {
+    // One channel at 88200 Hz has the same interleaved rate as two at 44100 Hz; only the
+    // per-channel rate tells them apart, in the clip rule.
+    const StreamFormat mono = Format(WAVE_FORMAT_IEEE_FLOAT, 8, 1, 88200);
+    Process(mono, Bytes<double>({0.25, 0.3, 0.1}));
+    const GainState processed = ReadGainStateForTesting();
+    ResetGainStateForTesting();
+    for (double sample : {0.25, 0.3, 0.1}) AmplifySample(sample, 1, 88200);
+    ExpectState(processed, ReadGainStateForTesting());
+}
+
+TEST_F(BufferProcessing, EveryBufferSetsAudioSeen) {
+    std::vector<BYTE> buffer = Bytes<int16_t>({0, 0});
+    ProcessBuffer(kPcm16, buffer.data(), static_cast<LONG>(buffer.size()));
+    EXPECT_TRUE(audioSeen.load(std::memory_order_relaxed));
+}
+
+struct Untouched {
+    std::string name;
+    StreamFormat format;
+    LONG length;
+};
+
+void PrintTo(const Untouched& c, std::ostream* out) { *out << c.name; }
+
+class LeftAlone : public BufferProcessing, public ::testing::WithParamInterface<Untouched> {};
+
+TEST_P(LeftAlone, SetsAudioSeenButChangesNothing) {
+    const Untouched& c = GetParam();
+    const std::vector<BYTE> input = Bytes<int16_t>({1000, -1000, 1000, -1000});
+    std::vector<BYTE> buffer(input);
+    ProcessBuffer(c.format, buffer.data(), c.length);
+    EXPECT_TRUE(audioSeen.load(std::memory_order_relaxed));
+    EXPECT_EQ(buffer, input);
+    ExpectState(ReadGainStateForTesting(), {4.0, 0.03125, 1.0, 1.0, 0.0});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmptyOrUnhandled, LeftAlone,
+    ::testing::Values(Untouched{"ZeroLength", kPcm16, 0}, Untouched{"NegativeLength", kPcm16, -8},
+                      Untouched{"ZeroLengthFloat", kFloat64, 0}, Untouched{"Pcm24", Format(WAVE_FORMAT_PCM, 3), 6},
+                      Untouched{"Pcm64", Format(WAVE_FORMAT_PCM, 8), 8},
+                      Untouched{"Float16", Format(WAVE_FORMAT_IEEE_FLOAT, 2), 8},
+                      Untouched{"NoFormatYet", StreamFormat{}, 8}, Untouched{"OtherTag", Format(2, 2), 8}),
+    [](const ::testing::TestParamInfo<Untouched>& info) { return info.param.name; });
+
+TEST_F(BufferProcessing, NullBufferOnlySetsAudioSeen) {
+    ProcessBuffer(kPcm16, nullptr, 64);
+    EXPECT_TRUE(audioSeen.load(std::memory_order_relaxed));
+    ExpectState(ReadGainStateForTesting(), {4.0, 0.03125, 1.0, 1.0, 0.0});
+}
+
+class TrailingFragment : public BufferProcessing, public ::testing::WithParamInterface<StreamFormat> {};
+
+TEST_P(TrailingFragment, IsNeitherProcessedNorTouched) {
+    const StreamFormat& format = GetParam();
+    // One silent sample, then one byte short of a second.
+    std::vector<BYTE> input(static_cast<size_t>(2 * format.bytesPerSample - 1), 0xAB);
+    std::fill(input.begin(), input.begin() + format.bytesPerSample, BYTE{0});
+    EXPECT_EQ(Process(format, input), input);
+    ExpectState(ReadGainStateForTesting(), kAfterOneZero);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TrailingFragment, ::testing::Values(kPcm16, kPcm32, kFloat32, kFloat64));
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "tests/support/child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace {
+
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void ExecChild(char** argv, char** envp, const ChildOptions& options, pid_t parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (!options.keepOutput) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+    }
+    if (options.inheritedDescriptor >= 0) fcntl(options.inheritedDescriptor, F_SETFD, 0);
+    execvpe(argv[0], argv, envp);
+    _exit(127);
+}
+
+}  // namespace
+
+ChildProcess ChildProcess::Start(const std::vector<std::string>& command, const ChildOptions& options) {
+    if (command.empty()) return ChildProcess();
+    std::vector<std::string> arguments = command;
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    std::vector<char*> argv = PointersTo(arguments);
+    std::vector<char*> envp = PointersTo(environment);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) ExecChild(argv.data(), envp.data(), options, parent);
+    return ChildProcess(pid);
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid(std::exchange(other.pid, -1)), status(other.status) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        Stop();
+        pid = std::exchange(other.pid, -1);
+        status = other.status;
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() { Stop(); }
+
+int ChildProcess::Wait(std::chrono::milliseconds timeout) {
+    if (pid <= 0) return status;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int raw = 0;
+        const pid_t done = waitpid(pid, &raw, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) {
+            status = done == pid && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            pid = -1;
+            return status;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+int ChildProcess::Stop(std::chrono::milliseconds grace) {
+    if (pid <= 0) return status;
+    kill(pid, SIGTERM);
+    if (Wait(grace) == -1 && pid > 0) {
+        kill(pid, SIGKILL);
+        Wait(std::chrono::seconds(5));
+    }
+    return status;
+}
+
+int RunCommand(const std::vector<std::string>& command, const ChildOptions& options,
+               std::chrono::milliseconds timeout) {
+    ChildProcess child = ChildProcess::Start(command, options);
+    if (!child) return -1;
+    const int code = child.Wait(timeout);
+    if (child) child.Stop();
+    return code;
+}

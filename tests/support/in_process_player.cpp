@@ -1,0 +1,33 @@
+#include "tests/support/in_process_player.h"
+
+#include <QTimer>
+#include <utility>
+
+#include "platform/win32/entry.h"
+#include "platform/win32/gui_application.h"
+#include "platform/win32/process_arguments.h"
+#include "platform/win32/window.h"
+
+InProcessPlayer::InProcessPlayer(std::vector<std::string> arguments) : arguments(std::move(arguments)) {}
+
+void InProcessPlayer::At(std::chrono::milliseconds delay, std::function<void()> step) {
+    steps.emplace_back(delay, std::move(step));
+}
+
+int InProcessPlayer::Run() {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    StoreProcessArguments(static_cast<int>(arguments.size()), argv.data());
+    EnsureApplication();
+    for (auto& [delay, step] : steps) QTimer::singleShot(delay, step);
+    return WinMain(GetModuleHandleW(nullptr), nullptr, CommandLineTail(), 1);
+}
+
+std::u16string WindowText(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<size_t>(copied));
+    return text;
+}
