@@ -67,13 +67,13 @@ bool WidgetVideoDisplay::EnsureChild() {
 }
 
 // Puts the child into the owner (or makes it a window of its own) at its position and with
-// its visibility.
+// its visibility. Reparenting hides a widget, so it happens only when something changes.
 void WidgetVideoDisplay::PlaceChild(QWidget* ownerWidget) {
+    const bool frameless = (style & kCaption) == 0;
     if (ownerWidget != nullptr) {
-        child->setParent(ownerWidget, Qt::Widget);
-    } else {
-        const Qt::WindowFlags frame = (style & kCaption) != 0 ? Qt::WindowFlags() : Qt::FramelessWindowHint;
-        child->setParent(nullptr, Qt::Window | frame);
+        if (child->parentWidget() != ownerWidget) child->setParent(ownerWidget, Qt::Widget);
+    } else if (!child->isWindow() || child->windowFlags().testFlag(Qt::FramelessWindowHint) != frameless) {
+        child->setParent(nullptr, Qt::Window | (frameless ? Qt::FramelessWindowHint : Qt::WindowFlags()));
     }
     if (positionSet) {
         child->setGeometry(position);

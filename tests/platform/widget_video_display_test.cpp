@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -307,7 +308,7 @@ TEST_F(WidgetVideoDisplayTest, ClicksAndKeysOnTheVideoArePostedToTheDrain) {
     EXPECT_EQ(mode, OAFALSE);
 }
 
-TEST_F(WidgetVideoDisplayTest, StoppingWhilePlayingReturnsPromptlyAndDetachingLeavesNoVideoShown) {
+TEST_F(WidgetVideoDisplayTest, StoppingWhilePlayingReturnsAndReleasingTheGraphRemovesTheVideo) {
     RenderFilm(2.0);
     ShowInOwner();
     ASSERT_EQ(control->Run(), S_OK);
@@ -315,13 +316,24 @@ TEST_F(WidgetVideoDisplayTest, StoppingWhilePlayingReturnsPromptlyAndDetachingLe
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(control->Stop(), S_OK);
     EXPECT_LT(std::chrono::steady_clock::now() - began, 2s) << "the GUI thread never waits for the streaming side";
-    window->put_Visible(OAFALSE);
-    window->put_Owner(0);
+    const QPointer<VideoWidget> child = Child();
     window.Reset();
     control.Reset();
     graph.Reset();
+    EXPECT_TRUE(child.isNull()) << "the renderer took its widget with it";
+}
+
+TEST_F(WidgetVideoDisplayTest, DetachedFromItsOwnerTheVideoIsAWindowOfItsOwn) {
+    RenderFilm(1.0);
+    ShowInOwner();
+    ASSERT_EQ(window->put_Visible(OAFALSE), S_OK);
+    ASSERT_EQ(window->put_Owner(0), S_OK);
     EXPECT_EQ(Child(), nullptr);
-    EXPECT_TRUE(TopLevelVideos().empty());
+    EXPECT_TRUE(TopLevelVideos().empty()) << "hidden stays hidden";
+    ASSERT_EQ(window->put_Visible(OATRUE), S_OK);
+    ASSERT_EQ(TopLevelVideos().size(), 1u);
+    EXPECT_TRUE(TopLevelVideos()[0]->windowFlags().testFlag(Qt::FramelessWindowHint)) << "a child style has no caption";
+    EXPECT_EQ(TopLevelVideos()[0]->geometry(), kVideoPlace);
 }
 
 TEST_F(WidgetVideoDisplayTest, AnOwnerDestroyedFirstTakesTheVideoWithItAndNothingDangles) {
