@@ -16,10 +16,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/layout.h"
 #include "app/playback_monitor.h"
 #include "app/player_state.h"
 #include "platform/win32/frame_window.h"
 #include "platform/win32/scroll_bar.h"
+#include "platform/win32/window.h"
 #include "platform/win32/window_object.h"
 #include "platform/win32/window_scroll_bar.h"
 #include "platform/win32/window_table.h"
@@ -102,6 +104,13 @@ bool PolledTheGraph() {
     return player.currentPosition == position;
 }
 
+// GUI thread.
+LONG FullScreenMode() {
+    LONG mode = 12345;
+    player.videoWindow->get_FullScreenMode(&mode);
+    return mode;
+}
+
 double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
 
 class Controls : public ::testing::Test {
@@ -122,6 +131,17 @@ protected:
         std::string error;
         EXPECT_TRUE(WriteTestMedia(path, AudioSpec("wav", "pcm_s16le", "", rate, kChannels, seconds), &error)) << error;
         EXPECT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
+        return path;
+    }
+
+    // H.264 at 64 x 48 with AAC audio; the video may run longer than the sound.
+    std::string MakeVideo(const std::string& name, double audioSeconds, double videoSeconds) {
+        const std::string path = scratch.File(name);
+        TestMediaSpec spec = AudioSpec("mp4", "aac", "", kRate, kChannels, audioSeconds);
+        spec.withVideo = true;
+        spec.videoSeconds = videoSeconds;
+        std::string error;
+        EXPECT_TRUE(WriteTestMedia(path, spec, &error)) << error;
         return path;
     }
 
@@ -190,6 +210,26 @@ protected:
             const QSize size = Own(player.mainWindow)->Widget()->size();
             return size.width() == width && size.height() == height;
         }));
+    }
+
+    // From the driver: the video's box in the main window's top-level window, as the layout
+    // places it for the client area's present size.
+    XRect VideoInTopLevel() {
+        return Gui([] {
+            RECT client = {};
+            GetClientRect(player.mainWindow, &client);
+            const ControlBox video = ComputeLayout(client.right, client.bottom, player.rowHeight, player.hasVideo,
+                                                   player.videoWidth, player.videoHeight)
+                                         .video;
+            return XRect{video.x, video.y, video.x + video.width, video.y + video.height};
+        });
+    }
+
+    bool AnyWindowFullScreen() {
+        const std::vector<uint32_t> windows = client->Stacking();
+        return std::any_of(windows.begin(), windows.end(), [&](uint32_t window) {
+            return client->IsFullScreen(window) && client->ClientRect(window) == client->Screen();
+        });
     }
 
     bool ButtonShows(const std::u16string& text) {
@@ -443,4 +483,82 @@ TEST_F(Controls, AltEnterWithoutVideoDoesNothing) {
         for (uint32_t window : client->Stacking()) EXPECT_FALSE(client->IsFullScreen(window));
     });
     EXPECT_EQ(lumora.Run(), 0);
+}
+
+// The home size follows right clicks on the window's own client area (beside the video) and,
+// through the message drain, on the video, once each; the window keeps its size.
+TEST_F(Controls, RightClicksBesideAndOnTheVideoSwitchTheHomeSize) {
+    const std::string path = MakeVideo("clip.mp4", 4.0, 4.0);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        const RECT home = Gui([] { return player.homeRect; });
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        const std::optional<XRect> outer = client->OuterRect(native);
+        const XRect video = VideoInTopLevel();
+        ASSERT_GE(video.left, 20) << "the narrow video leaves the window's background beside it";
+        const XRect beside = OnScreen(XRect{video.left / 2 - 1, video.top + 10, video.left / 2 + 1, video.top + 12});
+        ClickAt(beside, "3");
+        ASSERT_TRUE(WaitForGui([] { return player.isSmall; }));
+        // Twice a third of the 280-pixel width floor (2 × 93) and of the video's 48 rows (2 × 16).
+        RECT small = home;
+        small.right -= 186;
+        small.bottom -= 32;
+        std::this_thread::sleep_for(300ms);  // a second toggle from the same click would be here by now
+        EXPECT_TRUE(Gui([] { return player.isSmall; }));
+        EXPECT_TRUE(Gui([&] { return std::memcmp(&player.homeRect, &small, sizeof small) == 0; }));
+        ClickAt(OnScreen(video), "3");
+        ASSERT_TRUE(WaitForGui([] { return !player.isSmall; }));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(Gui([] { return player.isSmall; }));
+        EXPECT_TRUE(Gui([&] { return std::memcmp(&player.homeRect, &home, sizeof home) == 0; }));
+        EXPECT_TRUE(client->OuterRect(native) == outer) << "the toggle itself resizes nothing";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// Alt+Enter on the window puts the video on the whole screen; on the full-screen video it
+// reaches the player through the message drain and brings the window back.
+TEST_F(Controls, AltEnterSwitchesTheVideoToFullScreenAndBack) {
+    const std::string path = MakeVideo("clip.mp4", 6.0, 6.0);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        ASSERT_TRUE(client->Activate(native));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
+        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
+        EXPECT_TRUE(WaitUntil([&] { return AnyWindowFullScreen(); }));
+        Screenshot("controls_full_screen.png", client->Screen());
+        ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
+        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OAFALSE; }));
+        EXPECT_TRUE(WaitUntil([&] { return !AnyWindowFullScreen(); }));
+        EXPECT_TRUE(Gui([] { return player.isPlaying; }));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// Sound for one second, pictures for 25: the clock runs on after the audio has ended, but no
+// audio buffer passes the amplifier any more, so the player closes 150 ticks after the last
+// one, long before the pictures end.
+TEST_F(Controls, AFileWhoseAudioStopsWhileTheClockRunsClosesAfter15Seconds) {
+    const std::string path = MakeVideo("silent tail.mp4", 1.0, 25.0);
+    InProcessPlayer& lumora = Start(path);
+    Clock::time_point started;
+    double lastPolled = 0.0;
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasAudio && player.currentPosition > 0.0; }, 10s));
+        started = Clock::now();
+        while (!lumora.HasQuit()) {
+            const double polled = Gui([] { return player.currentPosition; });
+            if (polled > 0.0) lastPolled = polled;
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    const double ran = Seconds(Clock::now() - started);
+    EXPECT_GT(ran, 14.5) << "not before 150 ticks";
+    EXPECT_LT(ran, 20.0) << "150 ticks after the audio, not at the end of the pictures";
+    EXPECT_GT(lastPolled, 15.0) << "the clock ran on without audio";
+    EXPECT_LT(lastPolled, 18.0);
 }

@@ -197,7 +197,8 @@ bool MediaWriter::OpenVideo(const TestMediaSpec& spec, std::string* error) {
     codec->thread_count = 1;
     av_opt_set(codec->priv_data, "preset", "ultrafast", 0);
     av_opt_set(codec->priv_data, "tune", "zerolatency", 0);
-    video.totalFrames = static_cast<int64_t>(std::ceil(spec.seconds * 10));
+    const double seconds = spec.videoSeconds > 0.0 ? spec.videoSeconds : spec.seconds;
+    video.totalFrames = static_cast<int64_t>(std::ceil(seconds * 10));
     quadrants = spec.videoQuadrants;
     return OpenEncoder(&video, error);
 }

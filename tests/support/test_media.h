@@ -18,6 +18,7 @@ struct TestMediaSpec {
     int channels = 2;  // 1, 2 or 6 (5.1)
     double seconds = 1.0;
     bool withVideo = false;  // H.264 at 64x48 (or the size below), 10 frames per second
+    double videoSeconds = 0.0;  // the video's own length; 0: `seconds`
     int videoWidth = 64;     // even sizes only (4:2:0 pictures)
     int videoHeight = 48;
     // Pictures of the test pattern below instead of moving stripes.
