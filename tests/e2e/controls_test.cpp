@@ -27,7 +27,7 @@
 #include "platform/win32/window_table.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/in_process_player.h"
-#include "tests/support/played_reference.h"
+#include "tests/support/amplified_reference.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_client.h"
@@ -293,7 +293,7 @@ TEST_F(Controls, ClickOnTheButtonPausesWithSilenceAndAStillPositionThenResumes) 
     const std::vector<uint8_t> played = ReadBytes(capture);
     EXPECT_NEAR(static_cast<double>(LongestInnerSilence(played)) / kRate, Seconds(resumed - paused), 0.15)
         << "the device played silence while paused";
-    EXPECT_TRUE(WithoutSilentFrames(played, kFrameBytes, 0) == WithoutSilentFrames(AmplifiedAsPlayed(reference), kFrameBytes, 0))
+    EXPECT_TRUE(WithoutSilentFrames(played, kFrameBytes, 0) == WithoutSilentFrames(AmplifiedReference(reference), kFrameBytes, 0))
         << "and otherwise every sample once, in order";
 }
 
@@ -331,7 +331,7 @@ TEST_F(Controls, RightClickOnTheButtonMutesWithTheSmallFontAndUnmutes) {
     EXPECT_EQ(lumora.Run(), 0);
 
     const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), kFrameBytes, 0);
-    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedAsPlayed(reference), kFrameBytes, 0);
+    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), kFrameBytes, 0);
     ASSERT_LT(played.size(), expected.size());
     const size_t kept = static_cast<size_t>(std::mismatch(played.begin(), played.end(), expected.begin()).first - played.begin());
     EXPECT_GT(kept, kRate * kFrameBytes / 2) << "the start sounded";

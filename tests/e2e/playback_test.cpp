@@ -12,8 +12,8 @@
 #include "amplifier/gain_state_for_testing.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
+#include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
-#include "tests/support/played_reference.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -69,9 +69,9 @@ protected:
         return ReadBytes(scratch.File("played.raw"));
     }
 
-    std::vector<uint8_t> Expected(size_t firstFrame = 0) { return AmplifiedAsPlayed(reference, firstFrame); }
-    size_t DeviceFrameBytes() const { return PlayedFrameBytes(reference); }
-    uint8_t Silence() const { return PlayedSilence(reference); }
+    std::vector<uint8_t> Expected(size_t firstFrame = 0) const { return AmplifiedReference(reference, firstFrame); }
+    size_t DeviceFrameBytes() const { return ::DeviceFrameBytes(reference); }
+    uint8_t Silence() const { return DeviceSilence(reference); }
 
     MediaRuntime runtime;
     ScratchDirectory scratch;
