@@ -77,26 +77,6 @@ std::u16string PositionTextOf(double seconds) {
     return std::u16string(text, text + std::strlen(text));
 }
 
-// The longest run of silent frames between the first and the last frame that sounds.
-size_t LongestInnerSilence(const std::vector<uint8_t>& bytes) {
-    const size_t frames = bytes.size() / kFrameBytes;
-    const auto silent = [&](size_t frame) {
-        const auto at = bytes.begin() + static_cast<ptrdiff_t>(frame * kFrameBytes);
-        return std::all_of(at, at + kFrameBytes, [](uint8_t b) { return b == 0; });
-    };
-    size_t first = 0;
-    while (first < frames && silent(first)) ++first;
-    size_t last = frames;
-    while (last > first && silent(last - 1)) --last;
-    size_t longest = 0;
-    size_t run = 0;
-    for (size_t frame = first; frame < last; ++frame) {
-        run = silent(frame) ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
-
 // GUI thread: a tick has polled the graph since it last moved.
 bool PolledTheGraph() {
     REFTIME position = -1.0;
@@ -225,11 +205,12 @@ protected:
         });
     }
 
-    bool AnyWindowFullScreen() {
-        const std::vector<uint32_t> windows = client->Stacking();
-        return std::any_of(windows.begin(), windows.end(), [&](uint32_t window) {
-            return client->IsFullScreen(window) && client->ClientRect(window) == client->Screen();
-        });
+    // From the driver: the managed window that covers the screen in the full-screen state, or 0.
+    uint32_t FullScreenWindow() {
+        for (uint32_t window : client->Stacking()) {
+            if (client->IsFullScreen(window) && client->ClientRect(window) == client->Screen()) return window;
+        }
+        return 0;
     }
 
     bool ButtonShows(const std::u16string& text) {
@@ -291,7 +272,7 @@ TEST_F(Controls, ClickOnTheButtonPausesWithSilenceAndAStillPositionThenResumes) 
     EXPECT_EQ(lumora.Run(), 0);
 
     const std::vector<uint8_t> played = ReadBytes(capture);
-    EXPECT_NEAR(static_cast<double>(LongestInnerSilence(played)) / kRate, Seconds(resumed - paused), 0.15)
+    EXPECT_NEAR(static_cast<double>(LongestInnerSilence(played, kFrameBytes, 0)) / kRate, Seconds(resumed - paused), 0.15)
         << "the device played silence while paused";
     EXPECT_TRUE(WithoutSilentFrames(played, kFrameBytes, 0) == WithoutSilentFrames(AmplifiedReference(reference), kFrameBytes, 0))
         << "and otherwise every sample once, in order";
@@ -443,7 +424,9 @@ TEST_F(Controls, TheClosingTickLeavesTheThumbAndThePositionTextAsTheyWere) {
         Shown after;
         double stopped = -1.0;
         double polled = 0.0;
+        double duration = 0.0;
         ASSERT_TRUE(lumora.OnGuiThread([&] {
+            duration = player.duration;
             before = shown();
             player.mediaControl->Pause();
             player.mediaPosition->get_CurrentPosition(&stopped);
@@ -454,7 +437,7 @@ TEST_F(Controls, TheClosingTickLeavesTheThumbAndThePositionTextAsTheyWere) {
             polled = player.currentPosition;
         }));
         EXPECT_EQ(polled, stopped) << "the tick polled the stopped graph";
-        EXPECT_NE(static_cast<int>(polled / 3.0 * 65535), before.thumb) << "a tick that went on would move the thumb";
+        EXPECT_NE(static_cast<int>(polled / duration * 65535), before.thumb) << "a tick that went on would move the thumb";
         EXPECT_EQ(after.text, before.text);
         EXPECT_EQ(after.thumb, before.thumb);
         EXPECT_EQ(after.programThumb, before.programThumb);
@@ -528,11 +511,14 @@ TEST_F(Controls, AltEnterSwitchesTheVideoToFullScreenAndBack) {
         ASSERT_TRUE(client->Activate(native));
         ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
         EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
-        EXPECT_TRUE(WaitUntil([&] { return AnyWindowFullScreen(); }));
+        uint32_t full = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0; }));
+        EXPECT_NE(full, native);
+        EXPECT_TRUE(WaitUntil([&] { return client->ActiveWindow() == full; })) << "the keyboard goes to the video";
         Screenshot("controls_full_screen.png", client->Screen());
         ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
         EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OAFALSE; }));
-        EXPECT_TRUE(WaitUntil([&] { return !AnyWindowFullScreen(); }));
+        EXPECT_TRUE(WaitUntil([&] { return FullScreenWindow() == 0; }));
         EXPECT_TRUE(Gui([] { return player.isPlaying; }));
     });
     EXPECT_EQ(lumora.Run(), 0);

@@ -1,5 +1,6 @@
 #include "tests/support/graph_run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,6 +49,25 @@ std::vector<uint8_t> WithoutSilentFrames(const std::vector<uint8_t>& bytes, size
         if (!silent) kept.insert(kept.end(), bytes.begin() + static_cast<ptrdiff_t>(at), bytes.begin() + static_cast<ptrdiff_t>(at + frameBytes));
     }
     return kept;
+}
+
+size_t LongestInnerSilence(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
+    const size_t frames = bytes.size() / frameBytes;
+    const auto silent = [&](size_t frame) {
+        const auto at = bytes.begin() + static_cast<ptrdiff_t>(frame * frameBytes);
+        return std::all_of(at, at + static_cast<ptrdiff_t>(frameBytes), [&](uint8_t b) { return b == silence; });
+    };
+    size_t first = 0;
+    while (first < frames && silent(first)) ++first;
+    size_t last = frames;
+    while (last > first && silent(last - 1)) --last;
+    size_t longest = 0;
+    size_t run = 0;
+    for (size_t frame = first; frame < last; ++frame) {
+        run = silent(frame) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 bool RendererInputType(IGraphBuilder* graph, int* bitsPerSample, int* formatTag, int* channels, int* rate) {

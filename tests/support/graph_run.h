@@ -34,5 +34,9 @@ bool WaitForEvent(IGraphBuilder* graph, LONG code, LONG timeoutMs);
 // its bytes is dropped. For signals without silent frames that is exactly what was played.
 std::vector<uint8_t> WithoutSilentFrames(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence);
 
+// The frames in the longest run of silent frames between the first and the last frame that
+// sounds: a pause or a mute in the middle of what was played.
+size_t LongestInnerSilence(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence);
+
 // The media type of the connection at the renderer's input pin.
 bool RendererInputType(IGraphBuilder* graph, int* bitsPerSample, int* formatTag, int* channels, int* rate);
