@@ -151,21 +151,79 @@ TEST_F(PlacementEscape, StaysWhileActiveAndGlidesAwayOnceCoveredInTheBackground)
     EXPECT_EQ(Close(&player, window), 0);
 }
 
-TEST_F(PlacementEscape, CaptionOptionNamesTheWindowAndSmallOptionNarrowsIt) {
+TEST_F(PlacementEscape, CaptionOptionNamesTheWindowAndSmallOptionShrinksIt) {
+    const std::string clip = directory.File("clip.mp4");
+    TestMediaSpec spec = AudioSpec("mp4", "aac", "", 44100, 2, 10.0);
+    spec.withVideo = true;  // 64 x 48
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(clip, spec, &error)) << error;
+
     PlayerProcess named;
-    const uint32_t first = Start(&named, {"-t", "Evening news", song});
+    const uint32_t first = Start(&named, {"-t", "Evening news", clip});
     ASSERT_NE(first, 0u);
     EXPECT_EQ(client->Caption(first), "Evening news");
     const XRect full = Settled(first);
     EXPECT_EQ(Close(&named, first), 0);
 
     PlayerProcess small;
-    const uint32_t second = Start(&small, {"-s", song});
+    const uint32_t second = Start(&small, {"-s", clip});
     ASSERT_NE(second, 0u);
-    EXPECT_EQ(client->Caption(second), "song.wav");
+    EXPECT_EQ(client->Caption(second), "clip.mp4");
     const XRect reduced = Settled(second);
-    // Without video: a third of the 280-pixel video area off each side, the height kept.
-    EXPECT_EQ(reduced.right - reduced.left, full.right - full.left - 2 * 93);
-    EXPECT_EQ(reduced.bottom - reduced.top, full.bottom - full.top);
+    // A third of the video area's width (at least 280) off each side, a third of the video's
+    // height off the top and the bottom.
+    EXPECT_EQ(reduced.right - reduced.left, full.right - full.left - 2 * (280 / 3));
+    EXPECT_EQ(reduced.bottom - reduced.top, full.bottom - full.top - 2 * (48 / 3));
     EXPECT_EQ(Close(&small, second), 0);
+}
+
+TEST(PlacementEscapeFullScreen, VideoWiderThanTheWorkAreaOpensAtTheLeftEdgeInFullScreen) {
+    XSessionOptions small;
+    small.width = 640;
+    small.height = 480;
+    const std::unique_ptr<XSession> session = XSession::Start(small);
+    ASSERT_TRUE(session) << XSession::LastError();
+    const std::unique_ptr<XClient> client = XClient::Connect(session->Display());
+    ASSERT_TRUE(client);
+    ScratchDirectory directory;
+    const std::string clip = directory.File("wide.mp4");
+    TestMediaSpec spec = AudioSpec("mp4", "aac", "", 44100, 2, 4.0);
+    spec.withVideo = true;
+    spec.videoQuadrants = true;
+    spec.videoWidth = 704;  // with its scroll bar and frame, wider than the 640 of the screen
+    spec.videoHeight = 96;
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(clip, spec, &error)) << error;
+
+    PlayerProcess player = PlayerProcess::Start(*session, {clip});
+    ASSERT_TRUE(player);
+    // Full screen is asked for before the main window is first shown: find both by what
+    // they are, the active window covering the screen and the framed one beside it.
+    const XRect screen = client->Screen();
+    uint32_t full = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            full = client->ActiveWindow();
+            return full != 0 && client->OuterRect(full).value_or(XRect{}) == screen;
+        },
+        10s))
+        << "no active window covering the screen";
+    EXPECT_EQ(client->Caption(full), "wide.mp4");
+    uint32_t window = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (uint32_t listed : client->Stacking()) {
+            if (listed != full && client->IsViewable(listed) && client->Caption(listed) == "wide.mp4") window = listed;
+        }
+        return window != 0;
+    })) << "no main window";
+    EXPECT_EQ(client->OuterRect(window).value_or(XRect{}).left, 0);
+    // The picture fitted to the screen's width: 640 x 87, in the middle of its height.
+    const bool showing = WaitUntil([&] {
+        const std::vector<uint32_t> pixels = client->CapturePixels(screen);
+        if (pixels.empty()) return false;
+        const auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y) * screen.right + x]; };
+        return ReadQuadrantPattern(pixel, 0, 196, 640, 87).coloursInPlace;
+    });
+    EXPECT_TRUE(showing) << "the video's pictures are not on the screen";
+    EXPECT_EQ(player.WaitForExit(15s), 0);
 }
