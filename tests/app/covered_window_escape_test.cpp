@@ -312,7 +312,7 @@ TEST_F(Escape, GrowBackTakesOneStepTowardTheHomeSize) {
         {"kept inside, moved the most", {795, 100, 995, 178}, 298, 78, 0, 0, {0, 5}, {786, 100, 995, 178}},
         {"no room on the left", {0, 100, 200, 178}, 298, 78, 0, 0, {0, 7}, {0, 100, 209, 178}},
         {"left of the work area: set to its edge", {-5, 100, 195, 178}, 298, 78, 0, 0, {0, 0}, {0, 100, 209, 178}},
-        {"pushed out past the left room: set to the edge", {7, 100, 998, 178}, 1091, 78, 0, 0, {0, 0}, {0, 100, 1000, 178}},
+        {"pushed past the left room: to the edge", {7, 100, 998, 178}, 1091, 78, 0, 0, {0, 0}, {0, 100, 1000, 178}},
         {"cut to the work area's width", {0, 100, 995, 178}, 1100, 78, 0, 0, {0, 0}, {0, 100, 1000, 178}},
         {"spare height: the width, no side draw", {400, 300, 738, 679}, 400, 400, 320, 240, {3}, {397, 300, 742, 679}},
         {"spare width: the height", {400, 300, 801, 618}, 450, 400, 320, 240, {5}, {400, 295, 801, 624}},
@@ -355,9 +355,15 @@ TEST_F(Escape, GrowBackReachesTheHomeSizeAndNeverShrinks) {
     EXPECT_EQ(Width(WindowRect()), 298);
 }
 
-TEST_F(Escape, ZeroHomeSizeMakesNoGrowBack) {
+TEST_F(Escape, ZeroSizesAreNeverDividedBy) {
+    // A home size shrunk to nothing at start: no grow-back.
     player.homeRect = {0, 0, 500, 0};
     EscapeStep();
     EXPECT_EQ(desktop.DrawsTaken(), 0);
     EXPECT_EQ(player.targetRect, kStart);
+    // A window reported without width measures no cover and grows back by a tenth of home.
+    player.homeRect = kStart;
+    PutWindow({400, 300, 400, 400});
+    TickWith({0, 0});
+    EXPECT_EQ(player.targetRect, (RECT{400, 300, 430, 400}));
 }

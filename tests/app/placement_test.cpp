@@ -25,8 +25,8 @@ public:
     HRESULT put_AutoShow(LONG autoShow) override { return Note("auto show " + std::to_string(autoShow)); }
     HRESULT put_Visible(LONG visible) override { return Note("visible " + std::to_string(visible)); }
     HRESULT get_Visible(LONG*) override { return E_NOTIMPL; }
-    HRESULT put_Owner(OAHWND owner) override { return Note(owner == expectedOwner ? "owner" : "owner: another"); }
-    HRESULT put_MessageDrain(OAHWND drain) override { return Note(drain == expectedOwner ? "drain" : "drain: another"); }
+    HRESULT put_Owner(OAHWND owner) override { return Note(owner == expectedOwner ? "owner" : "another owner"); }
+    HRESULT put_MessageDrain(OAHWND drain) override { return Note(drain == expectedOwner ? "drain" : "another drain"); }
     HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
     HRESULT get_FullScreenMode(LONG*) override { return E_NOTIMPL; }
     HRESULT put_FullScreenMode(LONG mode) override { return Note("full screen " + std::to_string(mode)); }
