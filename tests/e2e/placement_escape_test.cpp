@@ -187,7 +187,7 @@ TEST(PlacementEscapeFullScreen, VideoWiderThanTheWorkAreaOpensAtTheLeftEdgeInFul
     ASSERT_TRUE(client);
     ScratchDirectory directory;
     const std::string clip = directory.File("wide.mp4");
-    TestMediaSpec spec = AudioSpec("mp4", "aac", "", 44100, 2, 4.0);
+    TestMediaSpec spec = AudioSpec("mp4", "aac", "", 44100, 2, 5.0);
     spec.withVideo = true;
     spec.videoQuadrants = true;
     spec.videoWidth = 704;  // with its scroll bar and frame, wider than the 640 of the screen
@@ -216,7 +216,15 @@ TEST(PlacementEscapeFullScreen, VideoWiderThanTheWorkAreaOpensAtTheLeftEdgeInFul
         }
         return window != 0;
     })) << "no main window";
-    EXPECT_EQ(client->OuterRect(window).value_or(XRect{}).left, 0);
+    const XRect placed = client->OuterRect(window).value_or(XRect{});
+    EXPECT_EQ(placed.left, 0);
+    // The full-screen video covers the main window, but it is the player's own active window:
+    // nothing escapes from it.
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(client->OuterRect(window).value_or(XRect{}) == placed) << "moved under its own video";
+        std::this_thread::sleep_for(20ms);
+    }
     // The picture fitted to the screen's width: 640 x 87, in the middle of its height.
     const bool showing = WaitUntil([&] {
         const std::vector<uint32_t> pixels = client->CapturePixels(screen);
