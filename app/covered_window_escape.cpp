@@ -68,9 +68,9 @@ void Trim(Candidate* c, int64_t cover, const SpareMargins& spare) {
         c->height -= spare.height;
         return;
     }
+    // Only a window of positive area is ever lightly covered, so neither division is by zero.
     const int64_t w = c->width;
     const int64_t h = c->height;
-    if (w == 0 || h == 0) return;
     if (Draw() % 2 == 0) {
         const int64_t d = ((10 - w) * h + cover - 1) / (10 * h);
         c->left += static_cast<int32_t>(Draw() % (d + 1));
@@ -110,6 +110,7 @@ bool BuildGrowBack(Candidate* c, const RECT& workArea, const SpareMargins& spare
     const bool widthShort = hw > c->width;
     const bool heightShort = hh > c->height;
     if (!widthShort && !heightShort) return false;
+    // The step divides by the home size, which repeated shrinking at start can bring to 0.
     if (hw == 0 || hh == 0) return false;
     bool growHeight = spare.width + spare.height > 0 ? spare.height <= 0 : Draw() % 2 == 1;
     if (growHeight ? !heightShort : !widthShort) growHeight = !growHeight;

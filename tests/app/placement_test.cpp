@@ -1,19 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/command_line.h"
 #include "app/placement.h"
 #include "app/player_state.h"
+#include "platform/win32/styles.h"
 #include "tests/app/rect_matchers.h"
 #include "tests/app/scripted_desktop.h"
 
 namespace {
 
-// A graph that offers no video window: the start options act on the window alone.
-class GraphWithoutVideo final : public IGraphBuilder {
+// Writes down what the placement asks of the video window, in order.
+class RecordingVideoWindow final : public IVideoWindow {
 public:
     HRESULT QueryInterface(REFIID, void** object) override {
         *object = nullptr;
         return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT put_WindowStyle(LONG style) override { return Note("style " + std::to_string(style)); }
+    HRESULT put_AutoShow(LONG autoShow) override { return Note("auto show " + std::to_string(autoShow)); }
+    HRESULT put_Visible(LONG visible) override { return Note("visible " + std::to_string(visible)); }
+    HRESULT get_Visible(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_Owner(OAHWND owner) override { return Note(owner == expectedOwner ? "owner" : "another owner"); }
+    HRESULT put_MessageDrain(OAHWND drain) override { return Note(drain == expectedOwner ? "drain" : "another drain"); }
+    HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
+    HRESULT get_FullScreenMode(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_FullScreenMode(LONG mode) override { return Note("full screen " + std::to_string(mode)); }
+
+    OAHWND expectedOwner = 0;
+    std::vector<std::string> calls;
+
+private:
+    HRESULT Note(const std::string& call) {
+        calls.push_back(call);
+        return S_OK;
+    }
+};
+
+// A graph that answers only IVideoWindow, and only when it has one.
+class TestGraph final : public IGraphBuilder {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        *object = iid == IID_IVideoWindow ? videoWindow : nullptr;
+        return *object != nullptr ? S_OK : E_NOINTERFACE;
     }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
@@ -25,6 +58,8 @@ public:
     HRESULT Reconnect(IPin*) override { return E_NOTIMPL; }
     HRESULT Render(IPin*) override { return E_NOTIMPL; }
     HRESULT RenderFile(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
+
+    IVideoWindow* videoWindow = nullptr;
 };
 
 class Placement : public ::testing::Test {
@@ -35,15 +70,23 @@ protected:
         player.videoHeight = 0;
         player.hasVideo = false;
         player.isSmall = false;
+        player.isMuted = false;
         player.videoWindow = nullptr;
         player.graph = &graph;
         mainWindow = desktop.AddWindow({0, 0, 280, 120}, false);
         player.mainWindow = nullptr;  // still unset while the creation handler runs
     }
-    void TearDown() override { player.graph = nullptr; }
+    void TearDown() override {
+        player.graph = nullptr;
+        player.videoWindow = nullptr;
+    }
+    void StartWith(const char16_t* commandLine) {
+        player.argList = ArgList();
+        SplitCommandLine(commandLine, &player.argList);
+    }
 
     ScriptedDesktop desktop;
-    GraphWithoutVideo graph;
+    TestGraph graph;
     HWND mainWindow = nullptr;
 };
 
@@ -94,6 +137,25 @@ TEST_F(Placement, LeastCoveredCandidateWinsAndTiesKeepTheEarlierOne) {
     EXPECT_EQ(player.targetRect, (RECT{600, 100, 898, 178}));
 }
 
+TEST_F(Placement, CoversBeyondThirtyTwoBitsStillCompare) {
+    // A 50000 x 50000 window under a background and a band: every candidate measures at
+    // least 2.5e9, above what 32 bits hold.
+    player.videoWidth = 50000 - 18;
+    player.videoHeight = 50000 - 78;
+    const RECT workArea = {0, 0, 200000, 200000};
+    desktop.AddWindow(workArea);
+    desktop.AddWindow({0, 0, 200000, 50000});
+    std::vector<int> draws = {0, 0, 0, 30000};
+    for (int i = 2; i < 100; ++i) {
+        draws.push_back(0);
+        draws.push_back(0);
+    }
+    desktop.Script(draws);
+    player.targetRect = {};
+    SearchPlacement(workArea);
+    EXPECT_EQ(player.targetRect, (RECT{0, 30000, 50000, 80000})) << "covered 3.5e9, the least";
+}
+
 TEST_F(Placement, DimensionsThatDoNotFitOrFitExactlyDrawNothing) {
     struct Case {
         const char* name;
@@ -130,12 +192,13 @@ TEST_F(Placement, SmallOptionShrinksTheHomeRectangle) {
         {"640 x 480", 640, 480, {0, 0, 1920, 1080}, {313, 260, 545, 498}},
         // Wider than the work area: placed at 0, shrunk, then shifted left into it.
         {"wider than the work area", 2000, 100, {0, 0, 1000, 800}, {314, 133, 1000, 245}},
+        // Taller: placed at y 0, shrunk, then shifted up by the excess below.
+        {"taller than the work area", 0, 1500, {0, 0, 1000, 800}, {193, 222, 305, 800}},
     };
     for (const Case& c : cases) {
         player.videoWidth = c.videoWidth;
         player.videoHeight = c.videoHeight;
-        player.argList = ArgList();
-        SplitCommandLine(u"lumora -s /music/file.wav", &player.argList);
+        StartWith(u"lumora -s /music/file.wav");
         desktop.workArea = c.workArea;
         desktop.Script({100, 100});
         PlaceWindow(mainWindow);
@@ -148,11 +211,67 @@ TEST_F(Placement, SmallOptionShrinksTheHomeRectangle) {
     }
 }
 
-TEST_F(Placement, OptionsRepeatAndUnknownOnesAreIgnored) {
-    player.argList = ArgList();
-    SplitCommandLine(u"lumora -x - s -s -sneaky /music/file.wav", &player.argList);
-    desktop.Script({100, 100});
-    PlaceWindow(mainWindow);
-    // Two shrinks of 93 on each side: "-s" and "-sneaky"; "-x", "-" and "s" do nothing.
-    EXPECT_EQ(player.homeRect, (RECT{286, 100, 212, 178}));
+TEST_F(Placement, OptionsActInOrderAndOnlyWhereTheyAreOptions) {
+    struct Case {
+        const char16_t* commandLine;
+        RECT expectedHome;
+        bool muted;
+    };
+    const Case cases[] = {
+        // Two shrinks of 93 on each side: "-s" and "-sneaky"; "-x", "-", "s" and "-S" do nothing.
+        {u"lumora -x - s -S -s -sneaky /music/file.wav", {286, 100, 212, 178}, false},
+        // The caption after "-t" is not examined as an option.
+        {u"lumora -t -s /music/file.wav", {100, 100, 398, 178}, false},
+        // "-t" before the media path takes the path as its caption and the options end.
+        {u"lumora -s -m -t /music/file.wav", {193, 100, 305, 178}, true},
+        {u"lumora /music/-s", {100, 100, 398, 178}, false},
+    };
+    for (const Case& c : cases) {
+        StartWith(c.commandLine);
+        player.isMuted = false;
+        desktop.Script({100, 100});
+        PlaceWindow(mainWindow);
+        EXPECT_EQ(player.homeRect, c.expectedHome);
+        EXPECT_EQ(player.isMuted, c.muted);
+    }
+}
+
+TEST_F(Placement, VideoWindowIsAttachedShownAndMadeFullScreenWhenTheWindowDoesNotFit) {
+    const std::string style = std::to_string(static_cast<LONG>(WS_CHILD | WS_CLIPSIBLINGS));
+    const std::vector<std::string> attach = {"owner", "drain", "style " + style, "auto show 0"};
+    constexpr RECT kArea = {0, 0, 1000, 800};
+    struct Case {
+        const char* name;
+        int32_t videoWidth, videoHeight;
+        RECT workArea;
+        const char16_t* commandLine;
+        std::vector<std::string> afterAttach;
+        bool attached;
+    };
+    const Case cases[] = {
+        {"video that fits", 640, 480, kArea, u"lumora /v.mp4", {"visible -1"}, true},
+        {"video wider than the work area", 2000, 100, kArea, u"lumora /v.mp4", {"visible -1", "full screen -1"}, true},
+        {"video taller than the work area", 300, 800, kArea, u"lumora /v.mp4", {"visible -1", "full screen -1"}, true},
+        {"too wide, but fitting after -s", 1000, 100, kArea, u"lumora -s /v.mp4", {"visible -1"}, true},
+        {"audio only that fits", 0, 0, kArea, u"lumora /a.wav", {}, false},
+        {"audio only, wider than the work area", 0, 0, {0, 0, 200, 800}, u"lumora /a.wav", {"full screen -1"}, false},
+    };
+    for (const Case& c : cases) {
+        RecordingVideoWindow videoWindow;
+        videoWindow.expectedOwner = reinterpret_cast<OAHWND>(mainWindow);
+        graph.videoWindow = &videoWindow;
+        player.hasVideo = false;
+        player.videoWidth = c.videoWidth;
+        player.videoHeight = c.videoHeight;
+        desktop.workArea = c.workArea;
+        StartWith(c.commandLine);
+        desktop.Script({100, 100});
+        PlaceWindow(mainWindow);
+        std::vector<std::string> expected = c.attached ? attach : std::vector<std::string>{};
+        expected.insert(expected.end(), c.afterAttach.begin(), c.afterAttach.end());
+        EXPECT_EQ(videoWindow.calls, expected) << c.name;
+        EXPECT_EQ(player.hasVideo, c.attached) << c.name;
+        EXPECT_EQ(player.videoWindow, &videoWindow) << c.name;
+        player.isSmall = false;
+    }
 }

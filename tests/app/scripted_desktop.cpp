@@ -58,6 +58,7 @@ BOOL ScriptedDesktop::GetWindowRect(HWND window, RECT* rect) {
 }
 
 BOOL ScriptedDesktop::GetWindowPlacement(HWND, WINDOWPLACEMENT* placement) {
+    if (placementFails) return FALSE;
     placement->showCmd = showState;
     return TRUE;
 }

@@ -39,6 +39,7 @@ public:
     int scrollBarWidth = 16;
     HWND active = nullptr;
     UINT showState = 1;
+    bool placementFails = false;
     std::vector<RECT> moves;
 
     BOOL EnumWindows(WNDENUMPROC callback, LPARAM context) override;
