@@ -155,8 +155,8 @@ bool MediaWriter::OpenVideo(const TestMediaSpec& spec, std::string* error) {
     }
     video.codec.reset(avcodec_alloc_context3(encoder));
     AVCodecContext* codec = video.codec.get();
-    codec->width = 64;
-    codec->height = 48;
+    codec->width = spec.videoWidth;
+    codec->height = spec.videoHeight;
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
     codec->time_base = AVRational{1, 10};
     codec->framerate = AVRational{10, 1};

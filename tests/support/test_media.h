@@ -16,7 +16,9 @@ struct TestMediaSpec {
     int sampleRate = 44100;
     int channels = 2;  // 1, 2 or 6 (5.1)
     double seconds = 1.0;
-    bool withVideo = false;  // H.264 at 64x48, 10 frames per second
+    bool withVideo = false;  // H.264 at 64x48 (or the size below), 10 frames per second
+    int videoWidth = 64;     // even sizes only (4:2:0 pictures)
+    int videoHeight = 48;
     bool withCoverArt = false;  // a PNG attached picture, as tag editors add to music files
     std::map<std::string, std::string> tags;  // container-level metadata
 };

@@ -1,0 +1,325 @@
+// The player's window on a private X desktop: its caption, information text and size, that
+// it plays the file through the amplifier to the end and quits with 0, that a file it cannot
+// play closes it at once, and that the layout reaches the real controls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <unistd.h>
+
+#include "app/player_state.h"
+#include "platform/win32/geometry.h"
+#include "platform/win32/message_loop.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+#include "tests/support/amplified_reference.h"
+#include "tests/support/graph_run.h"
+#include "tests/support/in_process_player.h"
+#include "tests/support/player_process.h"
+#include "tests/support/test_media.h"
+
+using namespace std::chrono_literals;
+
+void PrintTo(const XRect& rect, std::ostream* out) {
+    *out << "(" << rect.left << ", " << rect.top << ") " << rect.right - rect.left << "x" << rect.bottom - rect.top;
+}
+
+namespace {
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::string Narrow(const std::u16string& ascii) { return std::string(ascii.begin(), ascii.end()); }
+
+XRect ToX(const RECT& rect) { return XRect{rect.left, rect.top, rect.right, rect.bottom}; }
+int Width(const XRect& rect) { return rect.right - rect.left; }
+int Height(const XRect& rect) { return rect.bottom - rect.top; }
+
+struct MediaCase {
+    const char* name;
+    const char* fileName;
+    TestMediaSpec spec;
+    std::u16string caption;
+    std::u16string fieldLines;  // the information text before its path line
+};
+
+void PrintTo(const MediaCase& test, std::ostream* out) { *out << test.name; }
+
+MediaCase TaggedAudio() {
+    MediaCase test{"TaggedAudio", "quiet song.flac", AudioSpec("flac", "flac", "s16", 44100, 2, 1.5), u"Quiet song",
+                   u"AuthorName:Someone\r\nTitle:Quiet song\r\nDescription:Made for a test\r\nCopyright:Nobody\r\n"};
+    test.spec.tags = {{"title", "Quiet song"}, {"artist", "Someone"}, {"comment", "Made for a test"},
+                      {"copyright", "Nobody"}};
+    return test;
+}
+
+// Wider than the player's 280-pixel floor, so the video's own width sizes the window.
+MediaCase UntaggedVideo() {
+    MediaCase test{"UntaggedVideo", "clip.mp4", AudioSpec("mp4", "aac", "", 44100, 2, 1.5), u"clip.mp4", u""};
+    test.spec.withVideo = true;
+    test.spec.videoWidth = 320;
+    test.spec.videoHeight = 240;
+    return test;
+}
+
+int VideoWidthOf(const TestMediaSpec& spec) { return spec.withVideo ? spec.videoWidth : 0; }
+int VideoHeightOf(const TestMediaSpec& spec) { return spec.withVideo ? spec.videoHeight : 0; }
+
+class PlayerWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session = XSession::Start();
+        ASSERT_TRUE(session) << XSession::LastError();
+        client = XClient::Connect(session->Display());
+        ASSERT_TRUE(client);
+    }
+
+    std::string Make(const char* fileName, const TestMediaSpec& spec) {
+        std::string error;
+        EXPECT_TRUE(WriteTestMedia(scratch.File(fileName), spec, &error)) << error;
+        return scratch.File(fileName);
+    }
+
+    // Runs the player in this process. A player that has not quit after `limit` is closed,
+    // and that counts as a failure.
+    int RunInProcess(InProcessPlayer& run, std::chrono::milliseconds limit) {
+        session->UseAsDefaultDisplay();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        bool closedByTest = false;
+        run.At(limit, [&] {
+            closedByTest = true;
+            PostMessageW(player.mainWindow, WM_CLOSE, 0, 0);
+        });
+        const int exitCode = run.Run();
+        EXPECT_FALSE(closedByTest) << "the player did not quit by itself";
+        return exitCode;
+    }
+
+    std::unique_ptr<XSession> session;
+    std::unique_ptr<XClient> client;
+    ScratchDirectory scratch;
+};
+
+// What the window system and the X server say about the running player's window.
+struct WindowLook {
+    std::u16string caption;
+    std::u16string info;
+    std::u16string position;
+    std::string xCaption;
+    RECT windowRect{};
+    RECT clientRect{};
+    RECT homeRect{};
+    std::optional<XRect> xOuter;
+    std::optional<XRect> xClient;
+    int rowHeight = 0;
+    int scrollBarWidth = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int captionHeight = 0;
+};
+
+WindowLook Look(XClient& x) {
+    WindowLook look;
+    look.caption = WindowText(player.mainWindow);
+    look.info = WindowText(player.infoEdit);
+    look.position = WindowText(player.positionEdit);
+    GetWindowRect(player.mainWindow, &look.windowRect);
+    GetClientRect(player.mainWindow, &look.clientRect);
+    look.homeRect = player.homeRect;
+    const uint32_t native = x.FindByPid(getpid());
+    look.xCaption = x.Caption(native);
+    look.xOuter = x.OuterRect(native);
+    look.xClient = x.ClientRect(native);
+    look.rowHeight = player.rowHeight;
+    look.scrollBarWidth = GetSystemMetrics(SM_CXVSCROLL);
+    look.frameWidth = GetSystemMetrics(SM_CXFRAME);
+    look.frameHeight = GetSystemMetrics(SM_CYFRAME);
+    look.captionHeight = GetSystemMetrics(SM_CYCAPTION);
+    return look;
+}
+
+class PlayerWindowTable : public PlayerWindow, public ::testing::WithParamInterface<MediaCase> {};
+
+TEST_P(PlayerWindowTable, ShowsCaptionAndInformationAtTheFormulaSizeAndPlaysToTheEnd) {
+    const MediaCase& test = GetParam();
+    const std::string path = Make(test.fileName, test.spec);
+    InProcessPlayer run({"lumora", path});
+    WindowLook look;
+    std::u16string laterPosition;
+    run.At(500ms, [&] { look = Look(*client); });
+    run.At(1000ms, [&] { laterPosition = WindowText(player.positionEdit); });
+    EXPECT_EQ(RunInProcess(run, 15s), 0);
+
+    EXPECT_EQ(look.caption, test.caption);
+    EXPECT_EQ(look.xCaption, Narrow(test.caption));
+    EXPECT_EQ(look.info, test.fieldLines + u"FilePath:" + Wide(path));
+    EXPECT_GT(laterPosition, look.position) << "the position text advances";
+
+    // The outer size that holds the video (at least 280 wide) above three rows.
+    const int videoWidth = VideoWidthOf(test.spec);
+    const int videoHeight = VideoHeightOf(test.spec);
+    const int clientWidth = std::max(videoWidth, 280);
+    const int clientHeight = videoHeight + 3 * look.rowHeight;
+    const int outerWidth = clientWidth + look.scrollBarWidth + 2 * look.frameWidth;
+    const int outerHeight = videoHeight + look.captionHeight + 2 * look.frameHeight + 3 * look.rowHeight;
+    EXPECT_GT(look.rowHeight, 0);
+    EXPECT_EQ(Width(ToX(look.windowRect)), outerWidth);
+    EXPECT_EQ(Height(ToX(look.windowRect)), outerHeight);
+    EXPECT_EQ(ToX(look.clientRect), (XRect{0, 0, clientWidth, clientHeight}));
+    EXPECT_EQ(ToX(look.windowRect), ToX(look.homeRect)) << "the window is where the first move put it";
+    ASSERT_TRUE(look.xOuter && look.xClient);
+    EXPECT_EQ(*look.xOuter, ToX(look.windowRect)) << "the X server agrees, frame included";
+    // The X window's client area also holds the seek bar at its right edge.
+    EXPECT_EQ(Width(*look.xClient), clientWidth + look.scrollBarWidth);
+    EXPECT_EQ(Height(*look.xClient), clientHeight);
+}
+
+TEST_P(PlayerWindowTable, RealProgramPlaysTheAmplifiedInputToTheEndAndExitsWithZero) {
+    const MediaCase& test = GetParam();
+    const std::string path = Make(test.fileName, test.spec);
+    DecodedAudio reference;
+    std::string error;
+    ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
+    const std::string capture = scratch.File("played.raw");
+    PlayerProcess lumora = PlayerProcess::Start(*session, {path}, capture);
+    ASSERT_TRUE(lumora);
+    const uint32_t window = lumora.WaitForWindow(*client);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(client->Caption(window), Narrow(test.caption));
+    EXPECT_EQ(lumora.WaitForExit(20s), 0);
+
+    const size_t frameBytes = DeviceFrameBytes(reference);
+    const uint8_t silence = DeviceSilence(reference);
+    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), frameBytes, silence);
+    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), frameBytes, silence);
+    ASSERT_EQ(played.size(), expected.size());
+    EXPECT_TRUE(played == expected) << "the device played the amplified input byte for byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayerWindowTable, ::testing::Values(TaggedAudio(), UntaggedVideo()),
+                         [](const ::testing::TestParamInfo<MediaCase>& info) { return std::string(info.param.name); });
+
+// Paths the player cannot play: before it closes, the window shows the text after the last
+// '/' as its caption and the bare path as its information.
+struct UnplayableCase {
+    const char* name;
+    std::string (*path)(const ScratchDirectory& scratch);
+    std::u16string caption;
+};
+
+void PrintTo(const UnplayableCase& test, std::ostream* out) { *out << test.name; }
+
+class UnplayablePathTable : public PlayerWindow, public ::testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(UnplayablePathTable, ClosesAtOnceWithZeroAfterShowingTheFileNameAndPath) {
+    const UnplayableCase& test = GetParam();
+    const std::string text = "Plain text, no media.\n";
+    ASSERT_TRUE(WriteBytes(scratch.File("notes.txt"), std::vector<uint8_t>(text.begin(), text.end())));
+    const std::string path = test.path(scratch);
+    InProcessPlayer run({"lumora", path});
+    std::optional<std::u16string> caption;
+    std::u16string info;
+    run.WhenClosing([&] {
+        caption = WindowText(player.mainWindow);
+        info = WindowText(player.infoEdit);
+    });
+    // The stall rule never runs without a render, so a player that does not close by
+    // itself would wait for ever.
+    EXPECT_EQ(RunInProcess(run, 5s), 0);
+    ASSERT_TRUE(caption) << "the window was shown";
+    EXPECT_EQ(*caption, test.caption);
+    EXPECT_EQ(info, Wide(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnplayablePathTable,
+    ::testing::Values(
+        UnplayableCase{"TextFile", [](const ScratchDirectory& s) { return s.File("notes.txt"); }, u"notes.txt"},
+        UnplayableCase{"MissingFileWithoutSlash", [](const ScratchDirectory&) { return std::string("absent clip.ogg"); },
+                       u"absent clip.ogg"},
+        UnplayableCase{"DirectoryEndingInSlash", [](const ScratchDirectory& s) { return s.Path() + "/"; }, u""},
+        UnplayableCase{"BackslashIsAFileNameCharacter",
+                       [](const ScratchDirectory& s) { return s.File("live\\take 2.wav"); }, u"live\\take 2.wav"}),
+    [](const ::testing::TestParamInfo<UnplayableCase>& info) { return std::string(info.param.name); });
+
+// The layout on the real controls: the window is given each client size through MoveWindow,
+// and the window system's size message lays the controls out. The arithmetic itself has its
+// own unit tests; these cases show that every control gets its own box, in client coordinates.
+struct LayoutCase {
+    const char* name;
+    int width, height;
+    bool hasVideo;
+    int videoWidth, videoHeight;
+    XRect info, duration, button, position;
+};
+
+XRect Box(int x, int y, int width, int height) { return XRect{x, y, x + width, y + height}; }
+
+const LayoutCase kLayoutCases[] = {
+    {"HeightLimitsTheVideo", 300, 200, true, 320, 240, Box(0, 152, 300, 32), Box(0, 184, 100, 16),
+     Box(100, 184, 100, 16), Box(200, 184, 100, 16)},
+    {"WideClientCentresTheVideo", 1000, 528, true, 640, 480, Box(0, 480, 1000, 32), Box(0, 512, 333, 16),
+     Box(333, 512, 333, 16), Box(666, 512, 334, 16)},
+    {"WithoutVideoThePositionTakesTheRemainder", 301, 48, false, 0, 0, Box(0, 0, 301, 32), Box(0, 32, 100, 16),
+     Box(100, 32, 100, 16), Box(200, 32, 101, 16)},
+};
+
+struct PlacedControls {
+    RECT client{};
+    XRect info, duration, button, position;
+};
+
+XRect InClient(HWND control, const XRect& client) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    return XRect{rect.left - client.left, rect.top - client.top, rect.right - client.left, rect.bottom - client.top};
+}
+
+// Gives the main window the outer size whose client area is width x height.
+void ResizeClient(int width, int height) {
+    RECT outer{};
+    GetWindowRect(player.mainWindow, &outer);
+    MoveWindow(player.mainWindow, outer.left, outer.top,
+               width + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXFRAME),
+               height + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME), TRUE);
+}
+
+TEST_F(PlayerWindow, LayoutPlacesTheRealControlsForEachClientSize) {
+    TestMediaSpec spec = UntaggedVideo().spec;
+    spec.seconds = 4.0;
+    InProcessPlayer run({"lumora", Make("clip.mp4", spec)});
+    std::vector<PlacedControls> placed(std::size(kLayoutCases));
+    auto at = 500ms;
+    for (size_t i = 0; i < std::size(kLayoutCases); ++i, at += 400ms) {
+        const LayoutCase& c = kLayoutCases[i];
+        run.At(at, [&c] {
+            player.rowHeight = 16;
+            player.hasVideo = c.hasVideo;
+            player.videoWidth = c.videoWidth;
+            player.videoHeight = c.videoHeight;
+            ResizeClient(c.width, c.height);
+        });
+        run.At(at + 300ms, [&, i] {
+            PlacedControls& got = placed[i];
+            GetClientRect(player.mainWindow, &got.client);
+            const XRect origin = client->ClientRect(client->FindByPid(getpid())).value_or(XRect{});
+            got.info = InClient(player.infoEdit, origin);
+            got.duration = InClient(player.durationEdit, origin);
+            got.button = InClient(player.playButton, origin);
+            got.position = InClient(player.positionEdit, origin);
+        });
+    }
+    run.At(at, [] { PostMessageW(player.mainWindow, WM_CLOSE, 0, 0); });
+    EXPECT_EQ(RunInProcess(run, 15s), 0);
+    for (size_t i = 0; i < std::size(kLayoutCases); ++i) {
+        const LayoutCase& c = kLayoutCases[i];
+        const PlacedControls& got = placed[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ToX(got.client), (XRect{0, 0, c.width, c.height})) << "the window took the client size";
+        EXPECT_EQ(got.info, c.info);
+        EXPECT_EQ(got.duration, c.duration);
+        EXPECT_EQ(got.button, c.button);
+        EXPECT_EQ(got.position, c.position);
+    }
+}
+
+}  // namespace
