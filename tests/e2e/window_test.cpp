@@ -3,8 +3,10 @@
 // play closes it at once, and that the layout reaches the real controls.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "tests/support/in_process_player.h"
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
+#include "tests/support/wait_until.h"
 
 using namespace std::chrono_literals;
 
@@ -320,6 +323,49 @@ TEST_F(PlayerWindow, LayoutPlacesTheRealControlsForEachClientSize) {
         EXPECT_EQ(got.button, c.button);
         EXPECT_EQ(got.position, c.position);
     }
+}
+
+// Screenshots of the real program while it plays, saved as test artifacts for a person to
+// look at. Taken once the position text has moved on the screen, so the window has painted
+// its playing state.
+bool SavePng(const std::vector<uint32_t>& pixels, const XRect& area, const std::string& path) {
+    QImage image(Width(area), Height(area), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, pixels[static_cast<size_t>(y) * image.width() + x]);
+    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    return image.save(QString::fromStdString(path), "PNG");
+}
+
+TEST_P(PlayerWindowTable, ScreenshotWhilePlaying) {
+    const MediaCase& test = GetParam();
+    TestMediaSpec spec = test.spec;
+    spec.seconds = 4.0;
+    const std::string path = Make(test.fileName, spec);
+    PlayerProcess lumora = PlayerProcess::Start(*session, {path});
+    const uint32_t window = lumora.WaitForWindow(*client);
+    ASSERT_NE(window, 0u);
+    XRect area{};
+    std::vector<uint32_t> shot;
+    int changes = 0;
+    // The window manager may still be framing the window when it first shows; once it sits
+    // still, the first change is its first paint and the next one playback moving on.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<XRect> outer = client->OuterRect(window);
+        if (!outer) return false;
+        std::vector<uint32_t> pixels = client->CapturePixels(*outer);
+        if (!(*outer == area)) {
+            area = *outer;
+            changes = 0;
+        } else if (pixels != shot) {
+            ++changes;
+        }
+        shot = std::move(pixels);
+        return changes >= 2;
+    }, 3s)) << "the window shows playback moving on";
+    const std::string file = std::string(LUMORA_ARTIFACT_DIR) + "/window_" + test.name + ".png";
+    EXPECT_TRUE(SavePng(shot, area, file)) << file;
+    EXPECT_EQ(lumora.WaitForExit(20s), 0);
 }
 
 }  // namespace
