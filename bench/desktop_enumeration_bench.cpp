@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     session->UseAsDefaultDisplay();
     const std::unique_ptr<XClient> client = XClient::Connect(session->Display());
     if (!client || !PopulateDesktop(*client)) {
-        std::fprintf(stderr, "bench_desktop_enumeration: cannot set up the desktop on %s\n", session->Display().c_str());
+        std::fprintf(stderr, "bench_desktop_enumeration: cannot set up the desktop on %s\n",
+                     session->Display().c_str());
         return 1;
     }
     benchmark::Initialize(&argc, argv);

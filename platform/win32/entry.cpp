@@ -28,7 +28,8 @@ void StoreProcessArguments(int argc, char** argv) {
     ProcessArguments& stored = Stored();
     if (!arguments.empty()) stored.programName = arguments.front();
     stored.commandLine = BuildCommandLine(arguments);
-    stored.tailOffset = arguments.size() > 1 ? BuildCommandLine({arguments.front()}).size() + 1 : stored.commandLine.size();
+    stored.tailOffset =
+        arguments.size() > 1 ? BuildCommandLine({arguments.front()}).size() + 1 : stored.commandLine.size();
 }
 
 const std::string& ProgramName() { return Stored().programName; }

@@ -56,8 +56,8 @@ FrameExtents ProbeStandardFrame(XConnection& x) {
 std::optional<FrameExtents> ReadFrameExtents(XConnection& x, uint32_t window) {
     xcb_ewmh_get_extents_reply_t extents{};
     xcb_generic_error_t* error = nullptr;
-    const bool present = xcb_ewmh_get_frame_extents_reply(x.Ewmh(), xcb_ewmh_get_frame_extents(x.Ewmh(), window),
-                                                          &extents, &error) != 0;
+    const bool present =
+        xcb_ewmh_get_frame_extents_reply(x.Ewmh(), xcb_ewmh_get_frame_extents(x.Ewmh(), window), &extents, &error) != 0;
     std::free(error);
     if (!present) return std::nullopt;
     return FrameExtents{static_cast<int>(extents.left), static_cast<int>(extents.right), static_cast<int>(extents.top),

@@ -47,22 +47,26 @@ FrameWindow::FrameWindow(HWND handle, WNDPROC procedure, DWORD style, HICON icon
 
 uint32_t FrameWindow::NativeId() const { return static_cast<uint32_t>(frame->internalWinId()); }
 
-QSize FrameWindow::InnerSize(int width, int height) const {
-    const FrameExtents extents = FrameExtentsOf(NativeId());
-    // An X window has at least one pixel each way.
+namespace {
+
+// The client window inside a frame of `extents` around an outer rectangle of this size; an X
+// window has at least one pixel each way.
+QSize InnerSize(const FrameExtents& extents, int width, int height) {
     return QSize(std::max(width - extents.left - extents.right, 1), std::max(height - extents.top - extents.bottom, 1));
 }
 
+}  // namespace
+
 void FrameWindow::Place(int x, int y, int width, int height) {
     const FrameExtents extents = FrameExtentsOf(NativeId());
-    const QSize inner = InnerSize(width, height);
+    const QSize inner = InnerSize(extents, width, height);
     // The client window goes inside the frame; the window manager keeps it there.
     frame->setGeometry(QRect(QPoint(x + extents.left, y + extents.top), inner));
     LayoutInside(inner);
 }
 
 void FrameWindow::PlaceSizeOnly(int width, int height) {
-    const QSize inner = InnerSize(width, height);
+    const QSize inner = InnerSize(FrameExtentsOf(NativeId()), width, height);
     frame->resize(inner);
     LayoutInside(inner);
 }

@@ -29,7 +29,6 @@ protected:
 private:
     class FrameWidget;
     void LayoutInside(QSize inner);
-    QSize InnerSize(int width, int height) const;
 
     FrameWidget* frame;
     QWidget* client;

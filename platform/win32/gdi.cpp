@@ -74,9 +74,9 @@ int PixelSizeForCellHeight(QFont font, int cellHeight) {
     return pixelSize;
 }
 
-HFONT CreateFontW(int height, int, int, int, int weight, DWORD italic, DWORD underline, DWORD strikeOut, DWORD,
-                  DWORD, DWORD, DWORD, DWORD, LPCWSTR faceName) {
-    EnsureApplication();
+HFONT CreateFontW(int height, int, int, int, int weight, DWORD italic, DWORD underline, DWORD strikeOut, DWORD, DWORD,
+                  DWORD, DWORD, DWORD, LPCWSTR faceName) {
+    if (!EnsureApplication()) return nullptr;
     QFont font = QApplication::font();
     if (faceName != nullptr && faceName[0] != 0) font.setFamily(TextOf(faceName));
     if (height < 0) font.setPixelSize(-height);
@@ -103,15 +103,15 @@ HGDIOBJ GetStockObject(int object) {
 }
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
-    if (instance != GetModuleHandleW(nullptr) || name == nullptr) return nullptr;
-    EnsureApplication();
+    if (instance != GetModuleHandleW(nullptr) || name == nullptr || !EnsureApplication()) return nullptr;
     const QString key = TextOf(name).toUpper();
     auto found = LoadedIcons().find(key);
     if (found != LoadedIcons().end()) return reinterpret_cast<HICON>(found->second.get());
     const QString folder = FindIconFolder(key);
     if (folder.isEmpty()) return nullptr;
     auto loaded = std::make_unique<IconObject>();
-    for (const QString& file : QDir(folder).entryList(QDir::Files)) loaded->icon.addFile(folder + QLatin1Char('/') + file);
+    for (const QString& file : QDir(folder).entryList(QDir::Files))
+        loaded->icon.addFile(folder + QLatin1Char('/') + file);
     if (loaded->icon.isNull()) return nullptr;
     return reinterpret_cast<HICON>(LoadedIcons().emplace(key, std::move(loaded)).first->second.get());
 }

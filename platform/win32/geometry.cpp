@@ -11,7 +11,7 @@
 namespace {
 
 BOOL IconTitleFont(LOGFONTW* font) {
-    EnsureApplication();
+    if (!EnsureApplication()) return FALSE;
     const QFontInfo info(QApplication::font());
     *font = LOGFONTW{};
     font->lfHeight = -info.pixelSize();

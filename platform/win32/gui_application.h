@@ -6,8 +6,9 @@
 
 // Creates the application when there is none yet: always on Qt's xcb platform unless the
 // caller has chosen one in QT_QPA_PLATFORM. Qt sees only the program name, never the
-// player's arguments. GUI thread.
-void EnsureApplication();
+// player's arguments. False when there is no X display to show windows on: the reason is
+// printed once on standard error, and every call that needs windows fails. GUI thread.
+bool EnsureApplication();
 
 // Sends Qt's pending X requests to the server, so that a request made on another
 // connection sees the windows and geometry Qt has asked for. GUI thread.

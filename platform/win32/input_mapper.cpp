@@ -40,7 +40,8 @@ WPARAM MouseKeyState(const QMouseEvent& event) {
 }
 
 LPARAM PointParameter(QPoint point) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(point.x())), static_cast<WORD>(static_cast<SHORT>(point.y())));
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(point.x())),
+                      static_cast<WORD>(static_cast<SHORT>(point.y())));
 }
 
 bool PostRightButtonUp(QWidget* receiver, const QMouseEvent& event) {
@@ -49,8 +50,12 @@ bool PostRightButtonUp(QWidget* receiver, const QMouseEvent& event) {
     WindowObject* target = OwnWindowAt(QApplication::widgetAt(global));
     if (target == nullptr) return false;
     const QPoint local = target->ClientWidget()->mapFromGlobal(global);
-    MessageQueue::Instance().Post(MSG{target->Handle(), WM_RBUTTONUP, MouseKeyState(event), PointParameter(local),
-                                      MessageTime(), {global.x(), global.y()}});
+    MessageQueue::Instance().Post(MSG{target->Handle(),
+                                      WM_RBUTTONUP,
+                                      MouseKeyState(event),
+                                      PointParameter(local),
+                                      MessageTime(),
+                                      {global.x(), global.y()}});
     return true;
 }
 

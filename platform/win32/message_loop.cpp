@@ -12,7 +12,11 @@
 #include "platform/win32/window_timers.h"
 
 BOOL GetMessageW(MSG* message, HWND, UINT, UINT) {
-    EnsureApplication();
+    // Without a window system no message can ever come: the loop ends at once.
+    if (!EnsureApplication()) {
+        *message = MSG{nullptr, WM_QUIT, 0, 0, MessageTime(), {0, 0}};
+        return FALSE;
+    }
     MessageQueue& queue = MessageQueue::Instance();
     // Posted messages come first, then WM_QUIT, then timers, whose ticks may wait.
     while (!queue.TakePosted(message) && !queue.TakeQuit(message) && !WindowTimers::Instance().TakeDue(message)) {

@@ -19,8 +19,9 @@ void MessageQueue::Register(HWND window) {
 void MessageQueue::Unregister(HWND window) {
     std::lock_guard<std::mutex> guard(lock);
     registered.erase(window);
-    posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& message) { return message.hwnd == window; }),
-                 posted.end());
+    posted.erase(
+        std::remove_if(posted.begin(), posted.end(), [&](const MSG& message) { return message.hwnd == window; }),
+        posted.end());
 }
 
 bool MessageQueue::Post(const MSG& message) {

@@ -5,8 +5,7 @@
 #include "platform/win32/window_timers.h"
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT periodMs, TIMERPROC procedure) {
-    if (WindowTable::Instance().Find(window) == nullptr) return 0;
-    EnsureApplication();
+    if (WindowTable::Instance().Find(window) == nullptr || !EnsureApplication()) return 0;
     WindowTimers::Instance().Set(window, id, periodMs, procedure);
     return id != 0 ? id : 1;
 }

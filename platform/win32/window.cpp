@@ -39,8 +39,10 @@ std::unique_ptr<WindowObject> MakeTopLevel(const WindowClass& windowClass, HWND 
     return frame;
 }
 
-std::unique_ptr<WindowObject> MakeChild(const WindowClass& windowClass, HWND handle, DWORD style, HWND parent,
-                                        UINT_PTR controlId, QWidget* parentClient) {
+int ChildCoordinate(int value) { return value == CW_USEDEFAULT ? 0 : value; }
+
+std::unique_ptr<WindowObject> MakeControl(const WindowClass& windowClass, HWND handle, DWORD style, HWND parent,
+                                          UINT_PTR controlId, QWidget* parentClient) {
     switch (windowClass.kind) {
     case WindowClass::Kind::Edit:
         return std::make_unique<EditControl>(handle, windowClass.procedure, style, parent, controlId, parentClient);
@@ -53,7 +55,14 @@ std::unique_ptr<WindowObject> MakeChild(const WindowClass& windowClass, HWND han
                                           windowClass.background);
 }
 
-int ChildCoordinate(int value) { return value == CW_USEDEFAULT ? 0 : value; }
+// A child at (x, y) of its parent's client area; `menu` is its control id.
+std::unique_ptr<WindowObject> MakeChild(const WindowClass& windowClass, HWND handle, DWORD style, HWND parent,
+                                        HMENU menu, QWidget* parentClient, int x, int y, int width, int height) {
+    std::unique_ptr<WindowObject> child =
+        MakeControl(windowClass, handle, style, parent, reinterpret_cast<UINT_PTR>(menu), parentClient);
+    child->Place(ChildCoordinate(x), ChildCoordinate(y), ChildCoordinate(width), ChildCoordinate(height));
+    return child;
+}
 
 // The window and all its descendants, every parent before its children.
 void CollectFamily(HWND window, std::vector<HWND>* family) {
@@ -70,28 +79,22 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR caption, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter) {
     const WindowClass* windowClass = WindowClassRegistry::Instance().Find(className);
-    if (windowClass == nullptr) return nullptr;
-    EnsureApplication();
+    if (windowClass == nullptr || !EnsureApplication()) return nullptr;
     WindowTable& table = WindowTable::Instance();
     const bool child = (style & WS_CHILD) != 0;
     WindowObject* parentWindow = table.Find(parent);
     if (child && parentWindow == nullptr) return nullptr;
     const HWND handle = table.NewHandle();
-    std::unique_ptr<WindowObject> made;
-    if (child) {
-        made = MakeChild(*windowClass, handle, style, parent, reinterpret_cast<UINT_PTR>(menu),
-                         parentWindow->ClientWidget());
-        made->Place(ChildCoordinate(x), ChildCoordinate(y), ChildCoordinate(width), ChildCoordinate(height));
-    } else {
-        made = MakeTopLevel(*windowClass, handle, style, x, y, width, height);
-    }
+    std::unique_ptr<WindowObject> made =
+        child ? MakeChild(*windowClass, handle, style, parent, menu, parentWindow->ClientWidget(), x, y, width, height)
+              : MakeTopLevel(*windowClass, handle, style, x, y, width, height);
     made->SetText(caption != nullptr ? caption : u"");
     made->EnableSizeReports();
     table.Add(std::move(made));
     MessageQueue::Instance().Register(handle);
 
-    CREATESTRUCTW creation{parameter, instance, menu,  parent,   height,    width,
-                           y,         x,        static_cast<LONG>(style), caption, className, exStyle};
+    CREATESTRUCTW creation{parameter, instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                           caption,   className, exStyle};
     if (SendMessageW(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&creation)) == -1) {
         DestroyWindow(handle);
         return nullptr;

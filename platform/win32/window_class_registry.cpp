@@ -9,7 +9,8 @@ namespace {
 
 std::u16string FoldedName(LPCWSTR name) {
     std::u16string folded;
-    for (; *name != 0; ++name) folded.push_back(*name >= u'a' && *name <= u'z' ? static_cast<char16_t>(*name - u'a' + u'A') : *name);
+    for (; *name != 0; ++name)
+        folded.push_back(*name >= u'a' && *name <= u'z' ? static_cast<char16_t>(*name - u'a' + u'A') : *name);
     return folded;
 }
 
@@ -40,8 +41,8 @@ ATOM WindowClassRegistry::Register(const WNDCLASSEXW& record) {
         record.lpszClassName[0] == 0) {
         return 0;
     }
-    const auto inserted = classes.emplace(
-        FoldedName(record.lpszClassName), WindowClass{WindowClass::Kind::Registered, record.style, record.lpfnWndProc,
+    const auto inserted = classes.emplace(FoldedName(record.lpszClassName),
+                                          WindowClass{WindowClass::Kind::Registered, record.style, record.lpfnWndProc,
                                                       record.hIcon, record.hCursor, record.hbrBackground});
     return inserted.second ? nextAtom++ : 0;
 }

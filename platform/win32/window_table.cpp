@@ -9,9 +9,7 @@ WindowTable& WindowTable::Instance() {
     return instance;
 }
 
-HWND WindowTable::NewHandle() {
-    return reinterpret_cast<HWND>(nextHandle++);
-}
+HWND WindowTable::NewHandle() { return reinterpret_cast<HWND>(nextHandle++); }
 
 void WindowTable::Add(std::unique_ptr<WindowObject> window) {
     const HWND handle = window->Handle();

@@ -50,8 +50,8 @@ bool WindowTimers::TakeDue(MSG* message) {
         // A timer killed or restarted since it fired has nothing pending any more.
         if (it == timers.end() || !it->second.due) continue;
         it->second.due = false;
-        *message = MSG{key.first, WM_TIMER, key.second, reinterpret_cast<LPARAM>(it->second.procedure), MessageTime(),
-                       {0, 0}};
+        *message =
+            MSG{key.first, WM_TIMER, key.second, reinterpret_cast<LPARAM>(it->second.procedure), MessageTime(), {0, 0}};
         return true;
     }
     return false;

@@ -42,8 +42,8 @@ bool XConnection::InitAtoms() {
 bool XConnection::HasEwmhWindowManager() {
     xcb_window_t check = XCB_WINDOW_NONE;
     xcb_generic_error_t* error = nullptr;
-    const bool present =
-        xcb_ewmh_get_supporting_wm_check_reply(&ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, root), &check, &error) != 0;
+    const bool present = xcb_ewmh_get_supporting_wm_check_reply(&ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, root),
+                                                                &check, &error) != 0;
     std::free(error);
     return present && check != XCB_WINDOW_NONE;
 }

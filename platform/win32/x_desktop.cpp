@@ -67,9 +67,8 @@ BOOL XDesktop::EnumWindows(WNDENUMPROC callback, LPARAM context) {
     const std::vector<XWindowState> states = ReadWindowStates(*x, ids);
     const EnumerationScope scope(&enumerated, &states);
     // The root stands for the desktop's background only where the desktop has none of its own.
-    const bool ownBackground = std::any_of(states.begin() + 1, states.end(), [](const XWindowState& state) {
-        return state.isDesktop;
-    });
+    const bool ownBackground =
+        std::any_of(states.begin() + 1, states.end(), [](const XWindowState& state) { return state.isDesktop; });
     for (size_t i = ownBackground ? 1 : 0; i < states.size(); ++i) {
         if (!callback(HandleOfListed(states[i].id), context)) break;
     }
@@ -108,7 +107,9 @@ BOOL XDesktop::GetWindowRect(HWND window, RECT* rect) {
 
 BOOL XDesktop::GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
     WindowObject* own = WindowTable::Instance().Find(window);
-    const uint32_t nativeId = own != nullptr ? own->NativeId() : IsForeignHandle(window) ? NativeIdOfForeign(window) : 0;
+    const uint32_t nativeId = own != nullptr            ? own->NativeId()
+                              : IsForeignHandle(window) ? NativeIdOfForeign(window)
+                                                        : 0;
     RECT rect{};
     if (!GetWindowRect(window, &rect)) return FALSE;
     XShowState show;
@@ -118,8 +119,10 @@ BOOL XDesktop::GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
         show = ReadShowState(*x, nativeId);
     }
     *placement = WINDOWPLACEMENT{sizeof(WINDOWPLACEMENT), 0, SW_SHOWNORMAL, {0, 0}, {0, 0}, rect};
-    if (show.minimized) placement->showCmd = SW_SHOWMINIMIZED;
-    else if (show.maximized) placement->showCmd = SW_SHOWMAXIMIZED;
+    if (show.minimized)
+        placement->showCmd = SW_SHOWMINIMIZED;
+    else if (show.maximized)
+        placement->showCmd = SW_SHOWMAXIMIZED;
     return TRUE;
 }
 
@@ -188,8 +191,7 @@ int XDesktop::GetSystemMetrics(int index) {
         return index == SM_CXSCREEN ? screen->right : screen->bottom;
     }
     case SM_CXVSCROLL:
-        EnsureApplication();
-        return ScrollBarExtent();
+        return EnsureApplication() ? ScrollBarExtent() : 0;
     case SM_CXFRAME:
     case SM_CYFRAME:
     case SM_CYCAPTION:

@@ -79,9 +79,9 @@ std::vector<XWindowState> ReadWindowStates(XConnection& x, const std::vector<uin
 std::optional<std::vector<uint32_t>> ReadStackingOrder(XConnection& x) {
     xcb_ewmh_get_windows_reply_t stacking{};
     xcb_generic_error_t* error = nullptr;
-    const bool present = xcb_ewmh_get_client_list_stacking_reply(
-                             x.Ewmh(), xcb_ewmh_get_client_list_stacking(x.Ewmh(), x.ScreenNumber()), &stacking,
-                             &error) != 0;
+    const bool present =
+        xcb_ewmh_get_client_list_stacking_reply(x.Ewmh(), xcb_ewmh_get_client_list_stacking(x.Ewmh(), x.ScreenNumber()),
+                                                &stacking, &error) != 0;
     std::free(error);
     if (!present) return ReadRootChildren(x);
     std::vector<uint32_t> windows(stacking.windows, stacking.windows + stacking.windows_len);
@@ -108,7 +108,8 @@ XShowState ReadShowState(XConnection& x, uint32_t window) {
     std::free(error);
     auto iccm = TakeReply(xcb_get_property_reply, x.Raw(), iccmCookie);
     if (iccm && iccm->format == 32 && xcb_get_property_value_length(iccm.get()) >= 4) {
-        show.minimized = show.minimized || *static_cast<const uint32_t*>(xcb_get_property_value(iccm.get())) == kIconicState;
+        show.minimized =
+            show.minimized || *static_cast<const uint32_t*>(xcb_get_property_value(iccm.get())) == kIconicState;
     }
     return show;
 }

@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"LeadingQuote", {"lumora", "\"x"}, u"lumora \"\"x\""},
                       LineCase{"InnerQuoteKept", {"lumora", "a\"b"}, u"lumora a\"b"},
                       LineCase{"TabNotQuoted", {"lumora", "a\tb"}, u"lumora a\tb"},
-                      LineCase{"Options", {"/usr/bin/lumora", "-t", "Two words", "-m", "f.ogg"},
+                      LineCase{"Options",
+                               {"/usr/bin/lumora", "-t", "Two words", "-m", "f.ogg"},
                                u"/usr/bin/lumora -t \"Two words\" -m f.ogg"},
                       LineCase{"NotUtf8", {"lumora", "\xE9t\xE9.wav"}, u"lumora \xDCE9t\xDCE9.wav"},
                       LineCase{"NoArguments", {}, u""}),
@@ -66,8 +67,9 @@ std::vector<std::u16string> Split(const std::u16string& line) {
 }
 
 TEST(CommandLine, PlayersSplitterGetsBackEveryArgumentThatHasAForm) {
-    const std::vector<std::string> arguments{"lumora", "-s", "-t", "A caption", "/media/x y/\xFF\xFE name.flac",
-                                             "10:30.wav", "tab\there", "quote\"inside", "back\\slash"};
+    const std::vector<std::string> arguments{
+        "lumora",        "-s",         "-t", "A caption", "/media/x y/\xFF\xFE name.flac", "10:30.wav", "tab\there",
+        "quote\"inside", "back\\slash"};
     const std::vector<std::u16string> split = Split(BuildCommandLine(arguments));
     ASSERT_EQ(split.size(), arguments.size());
     for (size_t i = 0; i < arguments.size(); ++i) EXPECT_EQ(PathBytesFromWide(split[i]), arguments[i]) << i;

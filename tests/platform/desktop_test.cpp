@@ -268,9 +268,9 @@ TEST(DesktopBackendRouting, EveryDesktopCallGoesToTheInstalledBackend) {
     EXPECT_EQ(rect.right, 800);
     EXPECT_EQ(GetSystemMetrics(SM_CXFRAME), SM_CXFRAME + 100);
     SetDesktopBackendForTesting(nullptr);
-    EXPECT_EQ(scripted.calls, (std::vector<std::string>{"EnumWindows", "IsWindowVisible", "GetWindowRect",
-                                                        "GetWindowPlacement", "GetActiveWindow", "MoveWindow",
-                                                        "GetWorkArea", "GetSystemMetrics"}));
+    EXPECT_EQ(scripted.calls,
+              (std::vector<std::string>{"EnumWindows", "IsWindowVisible", "GetWindowRect", "GetWindowPlacement",
+                                        "GetActiveWindow", "MoveWindow", "GetWorkArea", "GetSystemMetrics"}));
 }
 
 }  // namespace

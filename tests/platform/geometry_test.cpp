@@ -59,6 +59,32 @@ TEST_F(Geometry, MoveSendsTheNewClientSizeBeforeReturning) {
     EXPECT_TRUE(PumpUntil([&] { return X().OuterRect(native) == (XRect{200, 150, 560, 410}); }));
 }
 
+TEST_F(Geometry, MoveDuringCreatePlacesTheWindowBeforeItIsFirstShown) {
+    std::optional<ReceivedMessage> sizeDuringCreate;
+    bool creating = false;
+    SetHandler([&](const ReceivedMessage& message) -> std::optional<LRESULT> {
+        if (message.message == WM_SIZE && creating) sizeDuringCreate = message;
+        if (message.message != WM_CREATE) return std::nullopt;
+        creating = true;
+        MoveWindow(message.window, 150, 90, 420, 330, TRUE);
+        creating = false;
+        return 0;
+    });
+    HWND window = CreateWindowExW(0, kTestClass, u"Lumora", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 280, 120, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(sizeDuringCreate.has_value());
+    const int clientWidth = 420 - 2 * GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXVSCROLL);
+    const int clientHeight = 330 - 2 * GetSystemMetrics(SM_CYFRAME) - GetSystemMetrics(SM_CYCAPTION);
+    EXPECT_EQ(LOWORD(static_cast<ULONG_PTR>(sizeDuringCreate->lParam)), clientWidth);
+    EXPECT_EQ(HIWORD(static_cast<ULONG_PTR>(sizeDuringCreate->lParam)), clientHeight);
+    const uint32_t native = NativeIdOf(window);
+    EXPECT_TRUE(PumpUntil([&] {
+        return X().OuterRect(native) == (XRect{150, 90, 570, 420});
+    })) << "shown where it was put, frame included";
+    DestroyWindow(window);
+}
+
 TEST_F(Geometry, MoveWithoutSizeChangeSendsNoSize) {
     HWND window = CreateManaged(RECT{100, 120, 500, 420});
     ClearReceived();
@@ -106,8 +132,8 @@ TEST_F(Geometry, ChildRectanglesAreInTheParentsClientCoordinates) {
     const XFrame frame = *X().Frame(NativeIdOf(window));
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(child, &rect));
-    EXPECT_EQ(ToX(rect), (XRect{100 + frame.left + 10, 120 + frame.top + 20, 100 + frame.left + 110,
-                                120 + frame.top + 36}));
+    EXPECT_EQ(ToX(rect),
+              (XRect{100 + frame.left + 10, 120 + frame.top + 20, 100 + frame.left + 110, 120 + frame.top + 36}));
     MoveWindow(child, 0, 0, 50, 16, FALSE);
     GetWindowRect(child, &rect);
     EXPECT_EQ(rect.left, 100 + frame.left);

@@ -100,7 +100,8 @@ TEST_F(InputMapping, RightReleaseOverAForeignWidgetInTheClientAreaGoesToTheWindo
 TEST_F(InputMapping, RightClickOnTheScrollBarIsNoRequest) {
     RECT client{};
     GetClientRect(window, &client);
-    const std::vector<MSG> messages = Input(Then(MoveTo(client.right + 5, client.bottom / 2), {"click", "3"}), 0, std::chrono::milliseconds(500));
+    const std::vector<MSG> messages =
+        Input(Then(MoveTo(client.right + 5, client.bottom / 2), {"click", "3"}), 0, std::chrono::milliseconds(500));
     EXPECT_FALSE(Find(messages, WM_RBUTTONUP));
     EXPECT_FALSE(Find(messages, WM_VSCROLL));
 }

@@ -5,7 +5,9 @@
 
 namespace {
 
-ComPtr<MemoryStream> StreamOf(std::vector<BYTE> bytes) { return ComPtr<MemoryStream>::Adopt(MemoryStream::Create(bytes)); }
+ComPtr<MemoryStream> StreamOf(std::vector<BYTE> bytes) {
+    return ComPtr<MemoryStream>::Adopt(MemoryStream::Create(bytes));
+}
 
 }  // namespace
 

@@ -23,20 +23,24 @@ TEST_P(PathTextConversion, MapsBytesToWideTextAndBack) {
     EXPECT_EQ(PathBytesFromWide(conversion.wide), conversion.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PathTextConversion,
-    ::testing::Values(
-        Conversion{"Empty", "", u""}, Conversion{"Ascii", "/tmp/clip 1.wav", u"/tmp/clip 1.wav"},
-        Conversion{"TwoByte", "caf\xC3\xA9", u"caf\u00E9"}, Conversion{"ThreeByte", "\xEF\xBC\x9E", u"\uFF1E"},
-        Conversion{"FourBytePair", "\xF0\x9F\x8E\xB5", u"\U0001F3B5"},
-        Conversion{"LoneContinuation", "a\x80z", u"a\xDC80z"}, Conversion{"Latin1Byte", "\xE9t\xE9", u"\xDCE9t\xDCE9"},
-        Conversion{"OverlongSlash", "\xC0\xAF", u"\xDCC0\xDCAF"},
-        Conversion{"EncodedSurrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
-        Conversion{"AboveUnicode", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
-        Conversion{"TruncatedAtEnd", "ok\xE2\x82", u"ok\xDCE2\xDC82"},
-        Conversion{"BrokenThenValid", "\xE2\x82" "\xC3\xA9", u"\xDCE2\xDC82\u00E9"},
-        Conversion{"EscapeAfterPair", "\xF0\x9F\x8E\xB5\x80", u"\U0001F3B5\xDC80"}),
-    [](const ::testing::TestParamInfo<Conversion>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, PathTextConversion,
+                         ::testing::Values(Conversion{"Empty", "", u""},
+                                           Conversion{"Ascii", "/tmp/clip 1.wav", u"/tmp/clip 1.wav"},
+                                           Conversion{"TwoByte", "caf\xC3\xA9", u"caf\u00E9"},
+                                           Conversion{"ThreeByte", "\xEF\xBC\x9E", u"\uFF1E"},
+                                           Conversion{"FourBytePair", "\xF0\x9F\x8E\xB5", u"\U0001F3B5"},
+                                           Conversion{"LoneContinuation", "a\x80z", u"a\xDC80z"},
+                                           Conversion{"Latin1Byte", "\xE9t\xE9", u"\xDCE9t\xDCE9"},
+                                           Conversion{"OverlongSlash", "\xC0\xAF", u"\xDCC0\xDCAF"},
+                                           Conversion{"EncodedSurrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+                                           Conversion{"AboveUnicode", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+                                           Conversion{"TruncatedAtEnd", "ok\xE2\x82", u"ok\xDCE2\xDC82"},
+                                           Conversion{"BrokenThenValid",
+                                                      "\xE2\x82"
+                                                      "\xC3\xA9",
+                                                      u"\xDCE2\xDC82\u00E9"},
+                                           Conversion{"EscapeAfterPair", "\xF0\x9F\x8E\xB5\x80", u"\U0001F3B5\xDC80"}),
+                         [](const ::testing::TestParamInfo<Conversion>& info) { return info.param.name; });
 
 TEST(PathText, EverySingleByteRoundTrips) {
     for (int value = 1; value < 256; ++value) {
@@ -57,7 +61,10 @@ TEST(PathText, RandomByteStringsRoundTrip) {
 }
 
 TEST(PathText, SurrogatesNoByteMapsToBecomeReplacementCharacter) {
-    EXPECT_EQ(PathBytesFromWide(u"a\xD800" u"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(PathBytesFromWide(u"a\xD800"
+                                u"b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(PathBytesFromWide(u"\xDC7F"), "\xEF\xBF\xBD");
 }
 

@@ -20,7 +20,8 @@ struct Request {
 
 // The player's seek bar: 0..65535, a page of 1.
 SCROLLINFO SeekBar(int position) {
-    return SCROLLINFO{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, 65535, 1, position, 0};
+    return SCROLLINFO{
+        sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, 65535, 1, position, 0};
 }
 
 class ScrollBar : public WindowTest {
@@ -65,9 +66,9 @@ protected:
     std::vector<Request> RequestsAfter(const std::vector<std::string>& xdotool) {
         EXPECT_TRUE(Xdotool(xdotool));
         std::vector<Request> requests;
-        const std::vector<MSG> messages = CollectMessages(
-            [](const MSG& m) { return m.message == WM_VSCROLL && LOWORD(m.wParam) == SB_ENDSCROLL; },
-            std::chrono::seconds(5));
+        const std::vector<MSG> messages =
+            CollectMessages([](const MSG& m) { return m.message == WM_VSCROLL && LOWORD(m.wParam) == SB_ENDSCROLL; },
+                            std::chrono::seconds(5));
         for (const MSG& message : messages) {
             if (message.message != WM_VSCROLL) continue;
             EXPECT_EQ(message.hwnd, window);
@@ -144,7 +145,8 @@ TEST_F(ScrollBar, DraggingTheThumbTracksThenGivesThePositionOnRelease) {
     for (int y = start.y() + 10; y < middle; y += 10) {
         drag.insert(drag.end(), {"mousemove", std::to_string(start.x()), std::to_string(y), "sleep", "0.02"});
     }
-    drag.insert(drag.end(), {"mousemove", std::to_string(start.x()), std::to_string(middle), "sleep", "0.05", "mouseup", "1"});
+    drag.insert(drag.end(),
+                {"mousemove", std::to_string(start.x()), std::to_string(middle), "sleep", "0.05", "mouseup", "1"});
     const std::vector<Request> requests = RequestsAfter(drag);
     ASSERT_GE(requests.size(), 3u);
     EXPECT_EQ(requests.back().code, SB_ENDSCROLL);

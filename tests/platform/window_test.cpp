@@ -1,7 +1,9 @@
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/win32/geometry.h"
 #include "platform/win32/gdi.h"
@@ -44,8 +46,8 @@ TEST_F(WindowLifecycle, CreateMessageArrivesBeforeCreationReturnsWithTheCreation
         }
         return std::nullopt;
     });
-    HWND window = CreateWindowExW(0, kTestClass, u"Lumora", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 10, 20, 280, 120,
-                                  nullptr, nullptr, nullptr, &parameter);
+    HWND window = CreateWindowExW(0, kTestClass, u"Lumora", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 10, 20, 280, 120, nullptr,
+                                  nullptr, nullptr, &parameter);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(seenDuringCreate, window);
     EXPECT_EQ(seen.lpCreateParams, &parameter);
@@ -145,7 +147,8 @@ TEST_F(WindowText, CaptionGoesToTheWindowManager) {
     ASSERT_TRUE(SetWindowTextW(window, u"caf\u00E9 \uFF1E.wav"));
     EXPECT_EQ(TextOf(window), u"caf\u00E9 \uFF1E.wav");
     const uint32_t native = NativeIdOf(window);
-    EXPECT_TRUE(PumpUntil([&] { return X().Caption(native) == "caf\xC3\xA9 \xEF\xBC\x9E.wav"; })) << X().Caption(native);
+    EXPECT_TRUE(PumpUntil([&] { return X().Caption(native) == "caf\xC3\xA9 \xEF\xBC\x9E.wav"; }))
+        << X().Caption(native);
 }
 
 TEST_F(WindowText, ReadingCopiesAtMostTheCapacityAndTerminates) {
@@ -234,6 +237,29 @@ TEST_F(ButtonControlTest, NewFontShowsAtOnceAfterInvalidateAndUpdate) {
     EXPECT_NE(X().CapturePixels(area), before) << "the smaller glyph is on screen without running the event loop";
     DeleteObject(large);
     DeleteObject(small);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WithoutDisplay, WindowCallsFailAndTheMessageLoopEnds) {
+    if (QCoreApplication::instance() != nullptr) GTEST_SKIP() << "this process already has a window system";
+    unsetenv("DISPLAY");
+    EXPECT_EQ(
+        CreateWindowExW(0, u"BUTTON", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+    EXPECT_EQ(CreateFontW(12, 0, 0, 0, FW_DONTCARE, 0, 0, 0, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, u""),
+              nullptr);
+    LOGFONTW font{};
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof font, &font, 0));
+    RECT area{};
+    EXPECT_FALSE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    MSG message{};
+    EXPECT_EQ(GetMessageW(&message, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
 
 }  // namespace

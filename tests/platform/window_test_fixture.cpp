@@ -79,6 +79,9 @@ void WindowTest::SetUp() {
     ProcessDesktop& desktop = Desktop();
     if (!desktop.session) {
         desktop.options = SessionOptions();
+        if (!desktop.options.windowManager && XSession::UsesExistingDisplay()) {
+            GTEST_SKIP() << "needs a desktop without a window manager, which only Xvfb gives";
+        }
         desktop.session = XSession::Start(desktop.options);
         ASSERT_TRUE(desktop.session) << XSession::LastError();
         desktop.session->UseAsDefaultDisplay();
@@ -86,13 +89,15 @@ void WindowTest::SetUp() {
         GTEST_SKIP() << "needs a desktop of its own: run this case in a process of its own (as CTest does)";
     }
     // The test's own Qt objects (deadline timers) need the application from the start.
-    EnsureApplication();
+    ASSERT_TRUE(EnsureApplication());
     client = XClient::Connect(desktop.session->Display());
     ASSERT_TRUE(client) << "cannot connect to " << desktop.session->Display();
     RegisterTestClass();
 }
 
 void WindowTest::TearDown() {
+    // Without a desktop (a skipped or failed set-up) there is no window system to clean.
+    if (!client) return;
     SetDesktopBackendForTesting(nullptr);
     Handler() = nullptr;
     for (HWND window : CreatedWindows()) DestroyWindow(window);
@@ -112,8 +117,9 @@ HWND WindowTest::CreateTopLevel(const RECT& outer, DWORD style) {
 }
 
 HWND WindowTest::CreateChild(HWND parent, LPCWSTR className, DWORD style, const RECT& area, int id) {
-    return CreateWindowExW(0, className, u"", style, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                           parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr, nullptr);
+    return CreateWindowExW(0, className, u"", style, area.left, area.top, area.right - area.left,
+                           area.bottom - area.top, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr,
+                           nullptr);
 }
 
 const std::vector<ReceivedMessage>& WindowTest::Received() const { return Log(); }

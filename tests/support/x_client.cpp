@@ -115,8 +115,7 @@ bool XClient::SetMapped(uint32_t window, bool mapped) {
         notify.response_type = XCB_UNMAP_NOTIFY;
         notify.event = root;
         notify.window = window;
-        xcb_send_event(connection, 0, root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&notify));
     }
     xcb_flush(connection);
@@ -181,8 +180,8 @@ std::vector<std::pair<int, int>> XClient::IconSizes(uint32_t window) {
 bool XClient::HasWindowManager() {
     xcb_window_t check = XCB_WINDOW_NONE;
     xcb_generic_error_t* error = nullptr;
-    const bool present =
-        xcb_ewmh_get_supporting_wm_check_reply(&ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, root), &check, &error) != 0;
+    const bool present = xcb_ewmh_get_supporting_wm_check_reply(&ewmh, xcb_ewmh_get_supporting_wm_check(&ewmh, root),
+                                                                &check, &error) != 0;
     std::free(error);
     return present && check != XCB_WINDOW_NONE;
 }
@@ -265,7 +264,8 @@ uint32_t XClient::FindByPid(pid_t pid) {
     for (uint32_t window : Stacking()) {
         uint32_t windowPid = 0;
         xcb_generic_error_t* error = nullptr;
-        const bool present = xcb_ewmh_get_wm_pid_reply(&ewmh, xcb_ewmh_get_wm_pid(&ewmh, window), &windowPid, &error) != 0;
+        const bool present =
+            xcb_ewmh_get_wm_pid_reply(&ewmh, xcb_ewmh_get_wm_pid(&ewmh, window), &windowPid, &error) != 0;
         std::free(error);
         if (present && windowPid == static_cast<uint32_t>(pid)) return window;
     }
@@ -314,8 +314,8 @@ XRect XClient::WorkArea() {
     if (xcb_ewmh_get_workarea_reply(&ewmh, xcb_ewmh_get_workarea(&ewmh, 0), &areas, &error) != 0) {
         if (desktop < areas.workarea_len) {
             const xcb_ewmh_geometry_t& chosen = areas.workarea[desktop];
-            area = XRect{static_cast<int>(chosen.x), static_cast<int>(chosen.y), static_cast<int>(chosen.x + chosen.width),
-                         static_cast<int>(chosen.y + chosen.height)};
+            area = XRect{static_cast<int>(chosen.x), static_cast<int>(chosen.y),
+                         static_cast<int>(chosen.x + chosen.width), static_cast<int>(chosen.y + chosen.height)};
         }
         xcb_ewmh_get_workarea_reply_wipe(&areas);
     }

@@ -17,6 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kStartTimeout{15};
+constexpr char kExistingDisplayVariable[] = "LUMORA_TEST_DISPLAY";
 
 std::string& ErrorText() {
     static std::string text;
@@ -91,16 +92,29 @@ bool AwaitManagedWindows(const std::string& display) {
 
 const std::string& XSession::LastError() { return ErrorText(); }
 
+bool XSession::UsesExistingDisplay() {
+    const char* display = std::getenv(kExistingDisplayVariable);
+    return display != nullptr && display[0] != '\0';
+}
+
 std::unique_ptr<XSession> XSession::Start(const XSessionOptions& options) {
+    if (UsesExistingDisplay()) {
+        if (!options.windowManager)
+            return Fail("a desktop without a window manager needs Xvfb: unset LUMORA_TEST_DISPLAY");
+        std::unique_ptr<XSession> session(new XSession());
+        session->display = std::getenv(kExistingDisplayVariable);
+        if (!XClient::Connect(session->display)) return Fail("cannot connect to " + session->display);
+        return session;
+    }
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return Fail("cannot make a pipe for -displayfd");
     std::unique_ptr<XSession> session(new XSession());
     ChildOptions serverOptions;
     serverOptions.inheritedDescriptor = pipeEnds[1];
     const std::string screen = std::to_string(options.width) + "x" + std::to_string(options.height) + "x24";
-    session->server = ChildProcess::Start({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0", screen,
-                                           "-nolisten", "tcp", "-noreset"},
-                                          serverOptions);
+    session->server = ChildProcess::Start(
+        {"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+        serverOptions);
     close(pipeEnds[1]);
     std::string number;
     const bool started = session->server && ReadDisplayNumber(pipeEnds[0], &number);

@@ -3,6 +3,11 @@
 // sessions run in parallel without seeing each other. Both programs are stopped by their
 // process ids when the session goes (and die with the test process if it crashes).
 //
+// With LUMORA_TEST_DISPLAY set (for instance to ":0"), the session is that existing desktop
+// instead, with whatever window manager runs there, and nothing is started or stopped; the
+// screen size of the options does not apply, and a session without a window manager cannot
+// be had. Tests on one shared desktop see each other: run them one at a time.
+//
 //     auto session = XSession::Start();
 //     ASSERT_TRUE(session) << XSession::LastError();
 //     session->UseAsDefaultDisplay();   // before the first window-system call
@@ -25,6 +30,8 @@ public:
     // its work area. Null on failure, with the reason in LastError().
     static std::unique_ptr<XSession> Start(const XSessionOptions& options = {});
     static const std::string& LastError();
+    // Whether sessions are the existing desktop named by LUMORA_TEST_DISPLAY.
+    static bool UsesExistingDisplay();
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -35,7 +42,6 @@ public:
     void UseAsDefaultDisplay() const;
     // DISPLAY=:N, for ChildOptions::environment.
     std::string DisplayVariable() const { return "DISPLAY=" + display; }
-    bool HasWindowManager() const { return static_cast<bool>(windowManager); }
 
 private:
     XSession() = default;
