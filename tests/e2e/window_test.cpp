@@ -349,7 +349,8 @@ TEST_P(PlayerWindowTable, ScreenshotWhilePlaying) {
     std::vector<uint32_t> shot;
     int changes = 0;
     // The window manager may still be framing the window when it first shows; once it sits
-    // still, the first change is its first paint and the next one playback moving on.
+    // still, the first change is its first paint and the later ones playback moving on: the
+    // position text every tenth of a second, and the video's pictures.
     ASSERT_TRUE(WaitUntil([&] {
         const std::optional<XRect> outer = client->OuterRect(window);
         if (!outer) return false;
@@ -361,11 +362,68 @@ TEST_P(PlayerWindowTable, ScreenshotWhilePlaying) {
             ++changes;
         }
         shot = std::move(pixels);
-        return changes >= 2;
-    }, 3s)) << "the window shows playback moving on";
+        return changes >= 8;
+    }, 5s)) << "the window shows playback moving on";
     const std::string file = std::string(LUMORA_ARTIFACT_DIR) + "/window_" + test.name + ".png";
     EXPECT_TRUE(SavePng(shot, area, file)) << file;
     EXPECT_EQ(lumora.WaitForExit(20s), 0);
+}
+
+// The dark strokes that the middle pixel row of a glyph's box crosses in the box's middle
+// third, each as its darkest level (0 black to 765 white); dark means nearer to the row's
+// darkest than to its lightest pixel, which is the background.
+struct RowStrokes {
+    std::vector<int> darkest;
+    int background = 0;
+};
+
+RowStrokes StrokesAcrossTheMiddle(const std::vector<uint32_t>& pixels, int width, int height) {
+    std::vector<int> row;
+    for (int x = width / 3; x < 2 * width / 3; ++x) {
+        const uint32_t p = pixels[static_cast<size_t>(height / 2) * width + x];
+        row.push_back(static_cast<int>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)));
+    }
+    RowStrokes strokes;
+    if (row.empty()) return strokes;
+    strokes.background = *std::max_element(row.begin(), row.end());
+    const int darkest = *std::min_element(row.begin(), row.end());
+    bool inStroke = false;
+    for (int level : row) {
+        const bool dark = 2 * level < darkest + strokes.background;
+        if (dark && !inStroke) strokes.darkest.push_back(level);
+        if (dark) strokes.darkest.back() = std::min(strokes.darkest.back(), level);
+        inStroke = dark;
+    }
+    return strokes;
+}
+
+RowStrokes ButtonGlyph(XClient& x) {
+    RECT rect{};
+    GetWindowRect(player.playButton, &rect);
+    const XRect button = ToX(rect);
+    return StrokesAcrossTheMiddle(x.CapturePixels(button), Width(button), Height(button));
+}
+
+// At the small row height of a desktop font the playing glyph "∥" must reach the screen as
+// two equally dark bars, not blurred into one or into a dark and a faint bar, and the paused
+// glyph "＞" as one stroke, not the box of a missing glyph.
+TEST_F(PlayerWindow, ButtonGlyphsAreDrawnCrisply) {
+    InProcessPlayer run({"lumora", Make("quiet song.flac", TaggedAudio().spec)});
+    RowStrokes playing;
+    RowStrokes paused;
+    run.At(500ms, [&] {
+        playing = ButtonGlyph(*client);
+        SendMessageW(player.mainWindow, WM_COMMAND, 5, reinterpret_cast<LPARAM>(player.playButton));
+    });
+    run.At(800ms, [&] {
+        paused = ButtonGlyph(*client);
+        PostMessageW(player.mainWindow, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(RunInProcess(run, 15s), 0);
+    ASSERT_EQ(playing.darkest.size(), 2u);
+    EXPECT_NEAR(playing.darkest[0], playing.darkest[1],
+                (playing.background - std::min(playing.darkest[0], playing.darkest[1])) / 4);
+    EXPECT_EQ(paused.darkest.size(), 1u);
 }
 
 }  // namespace
