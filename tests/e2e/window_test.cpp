@@ -83,7 +83,8 @@ protected:
     }
 
     // Runs the player in this process. A player that has not quit after `limit` is closed,
-    // and that counts as a failure.
+    // and that counts as a failure. For files of a second or two, 10 s is well before the
+    // stall rule (15 s without progress) could close a player that missed the end.
     int RunInProcess(InProcessPlayer& run, std::chrono::milliseconds limit) {
         session->UseAsDefaultDisplay();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -150,7 +151,7 @@ TEST_P(PlayerWindowTable, ShowsCaptionAndInformationAtTheFormulaSizeAndPlaysToTh
     std::u16string laterPosition;
     run.At(500ms, [&] { look = Look(*client); });
     run.At(1000ms, [&] { laterPosition = WindowText(player.positionEdit); });
-    EXPECT_EQ(RunInProcess(run, 15s), 0);
+    EXPECT_EQ(RunInProcess(run, 10s), 0);
 
     EXPECT_EQ(look.caption, test.caption);
     EXPECT_EQ(look.xCaption, Narrow(test.caption));
@@ -188,7 +189,8 @@ TEST_P(PlayerWindowTable, RealProgramPlaysTheAmplifiedInputToTheEndAndExitsWithZ
     const uint32_t window = lumora.WaitForWindow(*client);
     ASSERT_NE(window, 0u);
     EXPECT_EQ(client->Caption(window), Narrow(test.caption));
-    EXPECT_EQ(lumora.WaitForExit(20s), 0);
+    // Closed by the end of the stream, well before the stall rule could close it.
+    EXPECT_EQ(lumora.WaitForExit(10s), 0);
 
     const size_t frameBytes = DeviceFrameBytes(reference);
     const uint8_t silence = DeviceSilence(reference);
