@@ -189,6 +189,7 @@ TEST_P(PlayerWindowTable, RealProgramPlaysTheAmplifiedInputToTheEndAndExitsWithZ
     const uint32_t window = lumora.WaitForWindow(*client);
     ASSERT_NE(window, 0u);
     EXPECT_EQ(client->Caption(window), Narrow(test.caption));
+    EXPECT_FALSE(client->IconSizes(window).empty()) << "the class icon reaches the window manager";
     // Closed by the end of the stream, well before the stall rule could close it.
     EXPECT_EQ(lumora.WaitForExit(10s), 0);
 
