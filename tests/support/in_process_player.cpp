@@ -48,8 +48,10 @@ int InProcessPlayer::Run() {
     argv.push_back(nullptr);
     StoreProcessArguments(static_cast<int>(arguments.size()), argv.data());
     EnsureApplication();
-    for (auto& [delay, step] : steps) QTimer::singleShot(delay, step);
     ClosingWatch watch(std::move(closingStep));
+    // Steps still due when the player quits go with the watch, so none runs later on state
+    // of a test that has finished.
+    for (auto& [delay, step] : steps) QTimer::singleShot(delay, &watch, step);
     qApp->installEventFilter(&watch);
     const int exitCode = WinMain(GetModuleHandleW(nullptr), nullptr, CommandLineTail(), 1);
     qApp->removeEventFilter(&watch);
