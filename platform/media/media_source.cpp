@@ -23,8 +23,11 @@ HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
         }
     }
     if (opened.VideoStream() >= 0) {
-        filter->videoPin = std::make_unique<VideoOutputPin>(filter, &filter->filterLock, *opened.Stream(opened.VideoStream()));
-        filter->pins.push_back(filter->videoPin.get());
+        std::unique_ptr<VideoDecoder> decoder;
+        if (SUCCEEDED(VideoDecoder::Create(opened, opened.VideoStream(), &decoder))) {
+            filter->videoPin = std::make_unique<VideoOutputPin>(filter, &filter->filterLock, std::move(decoder));
+            filter->pins.push_back(filter->videoPin.get());
+        }
     }
     const HRESULT result = filter->pins.empty() ? VFW_E_UNSUPPORTED_STREAM : S_OK;
     if (SUCCEEDED(result)) filter->InnerQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(source));
@@ -37,6 +40,7 @@ MediaSource::MediaSource(std::unique_ptr<MediaFile> opened)
 
 MediaSource::~MediaSource() {
     if (audioPin) audioPin->StopStreaming();
+    if (videoPin) videoPin->StopStreaming();
 }
 
 HRESULT MediaSource::InnerQueryInterface(REFIID iid, void** object) {
@@ -62,7 +66,11 @@ HRESULT MediaSource::FindPin(LPCWSTR id, IPin** pin) {
 }
 
 void MediaSource::StartStreaming() {
+    // Only the streams of connected outputs are read: packets nobody takes would pile up.
+    if (audioPin) file->SetStreamRead(file->AudioStream(), audioPin->IsConnected());
+    if (videoPin) file->SetStreamRead(file->VideoStream(), videoPin->IsConnected());
     if (audioPin && audioPin->IsConnected()) audioPin->StartStreaming(segmentStart);
+    if (videoPin && videoPin->IsConnected()) videoPin->StartStreaming(segmentStart);
 }
 
 HRESULT MediaSource::Pause() {
@@ -79,6 +87,7 @@ HRESULT MediaSource::Stop() {
     // Downstream has stopped first: its allocator is decommitted, so the thread's next
     // buffer request fails and it ends.
     if (audioPin) audioPin->StopStreaming();
+    if (videoPin) videoPin->StopStreaming();
     for (PinBase* pin : pins) {
         if (pin->IsConnected()) pin->Deactivate();
     }
@@ -86,24 +95,27 @@ HRESULT MediaSource::Stop() {
     // A later start begins where this segment began.
     file->Seek(segmentStart);
     if (audioPin) audioPin->Restart(segmentStart);
+    if (videoPin) videoPin->Restart(segmentStart);
     return S_OK;
 }
 
 HRESULT MediaSource::SeekTo(REFERENCE_TIME position) {
     CriticalSectionLock lock(filterLock);
-    const bool streaming = state.load() != State_Stopped && audioPin && audioPin->IsConnected();
-    if (streaming) {
-        // The flush releases a sample held downstream, so the thread can see the request.
-        audioPin->Peer()->BeginFlush();
-        audioPin->StopStreaming();
-    }
+    const bool running = state.load() != State_Stopped;
+    const bool audioStreaming = running && audioPin && audioPin->IsConnected();
+    const bool videoStreaming = running && videoPin && videoPin->IsConnected();
+    // The flushes release samples held downstream, so the threads can see the request.
+    if (audioStreaming) audioPin->Peer()->BeginFlush();
+    if (videoStreaming) videoPin->Peer()->BeginFlush();
+    if (audioStreaming) audioPin->StopStreaming();
+    if (videoStreaming) videoPin->StopStreaming();
     const HRESULT moved = file->Seek(position);
     segmentStart = position < 0 ? 0 : position;
     if (audioPin) audioPin->Restart(segmentStart);
-    if (streaming) {
-        audioPin->Peer()->EndFlush();
-        StartStreaming();
-    }
+    if (videoPin) videoPin->Restart(segmentStart);
+    if (audioStreaming) audioPin->Peer()->EndFlush();
+    if (videoStreaming) videoPin->Peer()->EndFlush();
+    if (running) StartStreaming();
     return moved;
 }
 

@@ -1,5 +1,4 @@
 // The renderers the graph manager may add when it renders a pin, in the order it tries them.
-// The video renderer joins this list when it exists.
 #pragma once
 
 #include <vector>

@@ -87,7 +87,7 @@ TEST_P(PlaybackTableTest, DevicePlaysEveryDecodedSampleAmplifiedOnceInOrder) {
     const TestMediaSpec& spec = GetParam().spec;
     if (!EncoderAvailable(spec.audioEncoder)) GTEST_SKIP() << "no encoder " << spec.audioEncoder;
     const std::string path = Make(std::string(GetParam().name) + "." + spec.container, spec);
-    ASSERT_EQ(Build(path), spec.withVideo ? VFW_S_PARTIAL_RENDER : S_OK);
+    ASSERT_EQ(Build(path), S_OK) << "every stream, the video too";
     int bits = 0, tag = 0, channels = 0, rate = 0;
     ASSERT_TRUE(RendererInputType(graph.Get(), &bits, &tag, &channels, &rate));
     EXPECT_EQ(bits, reference.bytesPerSample * 8) << "the decoder's own layout is kept";

@@ -156,10 +156,12 @@ TEST_F(Desktop, CallbackReturningFalseEndsTheEnumeration) {
 TEST_F(Desktop, ActiveWindowIsOnlyEverOneOfThisProgramsOwn) {
     HWND own = OwnWindow(RECT{300, 300, 700, 600});
     const uint32_t foreign = X().CreateWindow(XRect{50, 60, 250, 200}, "foreign");
+    // The window manager may still be settling the focus of the new windows: wait for the
+    // answer rather than reading it once.
     ASSERT_TRUE(X().Activate(NativeIdOf(own)));
-    EXPECT_EQ(GetActiveWindow(), own);
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == own; }));
     ASSERT_TRUE(X().Activate(foreign));
-    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == nullptr; }));
     // The video renderer shows full-screen video in a top-level widget of its own.
     QWidget fullScreen;
     fullScreen.setGeometry(0, 0, 320, 240);

@@ -89,20 +89,18 @@ TEST_F(FilterGraphTest, PlaysAFileToItsEndExactlyAndSignalsCompletionOnce) {
     EXPECT_TRUE(played == reference.bytes);
 }
 
-TEST_F(FilterGraphTest, VideoStaysUnrenderedAndTheVideoInterfacesFail) {
+TEST_F(FilterGraphTest, AFileWithVideoRendersBothStreamsAndTheVideoInterfacesAnswer) {
     TestMediaSpec spec = AudioSpec("mp4", "aac");
     spec.withVideo = true;
     const std::string path = Make("movie.mp4", spec);
     ComPtr<IGraphBuilder> graph = NewGraph();
-    EXPECT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), VFW_S_PARTIAL_RENDER);
+    EXPECT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), S_OK);
+    EXPECT_EQ(FilterNames(graph.Get()), (std::vector<std::u16string>{Wide(path), u"Audio Renderer", u"Video Renderer"}));
     ComPtr<IBasicVideo> video;
-    ASSERT_EQ(graph.As(IID_IBasicVideo, &video), S_OK) << "always answered";
-    LONG width = 12345;
-    EXPECT_TRUE(FAILED(video->get_VideoWidth(&width)));
-    EXPECT_EQ(width, 12345) << "a failed call writes nothing";
-    ComPtr<IVideoWindow> window;
-    ASSERT_EQ(graph.As(IID_IVideoWindow, &window), S_OK);
-    EXPECT_TRUE(FAILED(window->put_Visible(OATRUE)));
+    ASSERT_EQ(graph.As(IID_IBasicVideo, &video), S_OK);
+    LONG width = 0;
+    EXPECT_EQ(video->get_VideoWidth(&width), S_OK);
+    EXPECT_EQ(width, 64);
     ComPtr<IBasicAudio> audio;
     ASSERT_EQ(graph.As(IID_IBasicAudio, &audio), S_OK);
     LONG volume = 1;
@@ -110,7 +108,7 @@ TEST_F(FilterGraphTest, VideoStaysUnrenderedAndTheVideoInterfacesFail) {
     EXPECT_EQ(volume, 0);
 }
 
-TEST_F(FilterGraphTest, WithoutRenderersAudioAndPositionFail) {
+TEST_F(FilterGraphTest, WithoutRenderersAudioVideoAndPositionFail) {
     ComPtr<IGraphBuilder> graph = NewGraph();
     ComPtr<IBasicAudio> audio;
     ASSERT_EQ(graph.As(IID_IBasicAudio, &audio), S_OK);
@@ -122,16 +120,20 @@ TEST_F(FilterGraphTest, WithoutRenderersAudioAndPositionFail) {
     REFTIME duration = 3.0;
     EXPECT_TRUE(FAILED(position->get_Duration(&duration)));
     EXPECT_EQ(duration, 3.0);
+    ComPtr<IBasicVideo> video;
+    ASSERT_EQ(graph.As(IID_IBasicVideo, &video), S_OK) << "always answered";
+    LONG width = 12345;
+    EXPECT_TRUE(FAILED(video->get_VideoWidth(&width)));
+    EXPECT_EQ(width, 12345) << "a failed call writes nothing";
+    ComPtr<IVideoWindow> window;
+    ASSERT_EQ(graph.As(IID_IVideoWindow, &window), S_OK);
+    EXPECT_TRUE(FAILED(window->put_Visible(OATRUE)));
 }
 
 TEST_F(FilterGraphTest, FileThatCannotRenderLeavesTheGraphAsItWas) {
     const std::string text = scratch.File("notes.text");
     ASSERT_TRUE(WriteBytes(text, std::vector<uint8_t>(300, 'a')));
-    TestMediaSpec silentMovie;
-    silentMovie.container = "mp4";
-    silentMovie.withVideo = true;
-    const std::string videoOnly = Make("silent.mp4", silentMovie);
-    for (const std::string& path : {text, videoOnly, scratch.File("missing.wav")}) {
+    for (const std::string& path : {text, scratch.File("missing.wav")}) {
         ComPtr<IGraphBuilder> graph = NewGraph();
         ComPtr<IBaseFilter> renderer;
         ASSERT_EQ(CreateAudioRenderer(renderer.Put()), S_OK);

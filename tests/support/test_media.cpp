@@ -106,7 +106,40 @@ private:
     Packet coverPicture{av_packet_alloc()};
     Frame frame{av_frame_alloc()};
     Packet packet{av_packet_alloc()};
+    bool quadrants = false;
 };
+
+struct YuvColour {
+    int y;
+    int u;
+    int v;
+};
+
+// Limited-range BT.601, which is what decoders assume for such a stream.
+YuvColour YuvOf(const TestPatternColour& c) {
+    const double y = 16.0 + (65.481 * c.red + 128.553 * c.green + 24.966 * c.blue) / 255.0;
+    const double u = 128.0 + (-37.797 * c.red - 74.203 * c.green + 112.0 * c.blue) / 255.0;
+    const double v = 128.0 + (112.0 * c.red - 93.786 * c.green - 18.214 * c.blue) / 255.0;
+    return {static_cast<int>(std::lround(y)), static_cast<int>(std::lround(u)), static_cast<int>(std::lround(v))};
+}
+
+void FillQuadrants(AVFrame* picture, int64_t number) {
+    const int grey = TestPatternGrey(number);
+    const YuvColour colours[4] = {YuvOf(kPatternRed), YuvOf(kPatternGreen), YuvOf(kPatternBlue),
+                                  YuvOf(TestPatternColour{grey, grey, grey})};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane == 0 ? 0 : 1;
+        const int width = picture->width >> shift;
+        const int height = picture->height >> shift;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = picture->data[plane] + static_cast<ptrdiff_t>(y) * picture->linesize[plane];
+            for (int x = 0; x < width; ++x) {
+                const YuvColour& colour = colours[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+                row[x] = static_cast<uint8_t>(plane == 0 ? colour.y : plane == 1 ? colour.u : colour.v);
+            }
+        }
+    }
+}
 
 bool MediaWriter::OpenEncoder(EncodedStream* encoded, std::string* error) {
     if (output->oformat->flags & AVFMT_GLOBALHEADER) encoded->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -165,6 +198,7 @@ bool MediaWriter::OpenVideo(const TestMediaSpec& spec, std::string* error) {
     av_opt_set(codec->priv_data, "preset", "ultrafast", 0);
     av_opt_set(codec->priv_data, "tune", "zerolatency", 0);
     video.totalFrames = static_cast<int64_t>(std::ceil(spec.seconds * 10));
+    quadrants = spec.videoQuadrants;
     return OpenEncoder(&video, error);
 }
 
@@ -217,6 +251,9 @@ bool MediaWriter::Send(EncodedStream* encoded, AVFrame* input, std::string* erro
         return false;
     }
     while ((result = avcodec_receive_packet(encoded->codec.get(), packet.get())) >= 0) {
+        // The encoder leaves picture durations unset, and the muxer would then give the last
+        // picture none and cut it from the stream's length.
+        if (encoded == &video && packet->duration == 0) packet->duration = 1;
         av_packet_rescale_ts(packet.get(), encoded->codec->time_base, encoded->stream->time_base);
         packet->stream_index = encoded->stream->index;
         result = av_interleaved_write_frame(output.get(), packet.get());
@@ -265,10 +302,14 @@ bool MediaWriter::EncodeVideoFrame(std::string* error) {
         *error = "av_frame_get_buffer failed";
         return false;
     }
-    for (int plane = 0; plane < 3; ++plane) {
-        const int rows = plane == 0 ? codec->height : codec->height / 2;
-        for (int y = 0; y < rows; ++y) {
-            std::memset(frame->data[plane] + y * frame->linesize[plane], static_cast<int>((y * 4 + video.nextPts * 16 + plane * 64) & 0xFF), frame->linesize[plane]);
+    if (quadrants) {
+        FillQuadrants(frame.get(), video.nextPts);
+    } else {
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? codec->height : codec->height / 2;
+            for (int y = 0; y < rows; ++y) {
+                std::memset(frame->data[plane] + y * frame->linesize[plane], static_cast<int>((y * 4 + video.nextPts * 16 + plane * 64) & 0xFF), frame->linesize[plane]);
+            }
         }
     }
     ++video.nextPts;
@@ -332,6 +373,35 @@ void AppendInterleaved(const AVFrame& decoded, int bytes, std::vector<uint8_t>* 
 }
 
 }  // namespace
+
+int TestPatternGrey(int64_t picture) { return 30 + static_cast<int>(picture % 20) * 10; }
+
+int TestPatternPictureOfGrey(int level) { return level < 25 ? -1 : (level - 25) / 10; }
+
+namespace {
+
+bool Near(uint32_t pixel, const TestPatternColour& colour) {
+    const int red = static_cast<int>((pixel >> 16) & 0xFF);
+    const int green = static_cast<int>((pixel >> 8) & 0xFF);
+    const int blue = static_cast<int>(pixel & 0xFF);
+    return std::abs(red - colour.red) <= 40 && std::abs(green - colour.green) <= 40 && std::abs(blue - colour.blue) <= 40;
+}
+
+}  // namespace
+
+PatternReading ReadQuadrantPattern(const std::function<uint32_t(int x, int y)>& pixel, int left, int top, int width, int height) {
+    const int leftX = left + width / 4;
+    const int rightX = left + width * 3 / 4;
+    const int topY = top + height / 4;
+    const int bottomY = top + height * 3 / 4;
+    PatternReading reading;
+    reading.coloursInPlace = Near(pixel(leftX, topY), kPatternRed) && Near(pixel(rightX, topY), kPatternGreen) &&
+                             Near(pixel(leftX, bottomY), kPatternBlue);
+    const uint32_t grey = pixel(rightX, bottomY);
+    const int level = static_cast<int>((grey >> 8) & 0xFF);
+    if (Near(grey, TestPatternColour{level, level, level})) reading.picture = TestPatternPictureOfGrey(level);
+    return reading;
+}
 
 TestMediaSpec AudioSpec(const std::string& container, const std::string& encoder, const std::string& sampleFormat,
                         int sampleRate, int channels, double seconds) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,9 +20,38 @@ struct TestMediaSpec {
     bool withVideo = false;  // H.264 at 64x48 (or the size below), 10 frames per second
     int videoWidth = 64;     // even sizes only (4:2:0 pictures)
     int videoHeight = 48;
+    // Pictures of the test pattern below instead of moving stripes.
+    bool videoQuadrants = false;
     bool withCoverArt = false;  // a PNG attached picture, as tag editors add to music files
     std::map<std::string, std::string> tags;  // container-level metadata
 };
+
+// The quadrant test pattern: red top left, green top right, blue bottom left, and bottom
+// right a grey whose level tells the picture's number (TestPatternGrey, never black; it wraps
+// after 20 pictures). Quadrant edges at multiples of 16 keep the colours exact through the
+// encoder.
+struct TestPatternColour {
+    int red;
+    int green;
+    int blue;
+};
+constexpr TestPatternColour kPatternRed{255, 0, 0};
+constexpr TestPatternColour kPatternGreen{0, 255, 0};
+constexpr TestPatternColour kPatternBlue{0, 0, 255};
+// The grey level of picture `picture` (0-based), and the picture whose grey is nearest to
+// `level` (-1 for black).
+int TestPatternGrey(int64_t picture);
+int TestPatternPictureOfGrey(int level);
+
+// What a picture of the quadrant pattern shows in the rectangle at (left, top) of an image,
+// read at the centre of each quadrant: whether red, green and blue are in place (each channel
+// within 40 of the colour) and the picture number that the grey tells (-1 when it is not
+// grey). `pixel` gives the colour at a point as 0xAARRGGBB.
+struct PatternReading {
+    bool coloursInPlace = false;
+    int picture = -1;
+};
+PatternReading ReadQuadrantPattern(const std::function<uint32_t(int x, int y)>& pixel, int left, int top, int width, int height);
 
 // An audio-only spec without tags.
 TestMediaSpec AudioSpec(const std::string& container, const std::string& encoder, const std::string& sampleFormat = "",

@@ -1,0 +1,40 @@
+// Where the video renderer's pictures are shown: the window side of IVideoWindow behind an
+// interface, so the renderer itself needs no window system. The build's window system gives
+// the display (CreateVideoDisplay); a build without one has none, and the renderer then plays
+// its pictures on time with nowhere to show them.
+#pragma once
+
+#include <memory>
+
+#include "platform/com/hresult.h"
+#include "platform/dshow/control.h"
+
+class VideoFrameSlot;
+
+class VideoDisplay {
+public:
+    virtual ~VideoDisplay() = default;
+
+    // The IVideoWindow calls, with their meaning and results. GUI thread.
+    virtual HRESULT SetOwner(OAHWND owner) = 0;
+    virtual HRESULT SetMessageDrain(OAHWND drain) = 0;
+    virtual HRESULT SetWindowStyle(LONG style) = 0;
+    virtual HRESULT SetAutoShow(bool autoShow) = 0;
+    virtual HRESULT SetVisible(bool visible) = 0;
+    virtual bool Visible() const = 0;
+    virtual HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) = 0;
+    virtual HRESULT SetFullScreen(bool fullScreen) = 0;
+    virtual bool FullScreen() const = 0;
+
+    // The renderer leaves the stopped state: a display that shows itself automatically does
+    // so now. GUI thread.
+    virtual void Starting() = 0;
+
+    // A new picture waits in the slot. Never blocks and never waits for the GUI thread.
+    // Presenting thread.
+    virtual void FrameReady() = 0;
+};
+
+// Makes the display for a renderer whose pictures arrive in `slot` (which outlives it), or
+// null when the build has no window system. The display is destroyed on the GUI thread.
+std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot);
