@@ -247,31 +247,34 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const ScratchDirectory& s) { return s.File("live\\take 2.wav"); }, u"live\\take 2.wav"}),
     [](const ::testing::TestParamInfo<UnplayableCase>& info) { return std::string(info.param.name); });
 
-// The layout on the real controls: the window is given each client size through MoveWindow,
-// and the window system's size message lays the controls out. The arithmetic itself has its
-// own unit tests; these cases show that every control gets its own box, in client coordinates.
+// The layout on the real controls and the real video window: the window is given each
+// client size through MoveWindow, and the window system's size message lays it out. The
+// arithmetic has its own unit tests; these cases show that every control gets its own box in
+// client coordinates and that the picture lands in its box, with the background beside it.
 struct LayoutCase {
     const char* name;
     int width, height;
     bool hasVideo;
     int videoWidth, videoHeight;
-    XRect info, duration, button, position;
+    XRect video, info, duration, button, position;
 };
 
 XRect Box(int x, int y, int width, int height) { return XRect{x, y, x + width, y + height}; }
 
 const LayoutCase kLayoutCases[] = {
-    {"HeightLimitsTheVideo", 300, 200, true, 320, 240, Box(0, 152, 300, 32), Box(0, 184, 100, 16),
-     Box(100, 184, 100, 16), Box(200, 184, 100, 16)},
-    {"WideClientCentresTheVideo", 1000, 528, true, 640, 480, Box(0, 480, 1000, 32), Box(0, 512, 333, 16),
-     Box(333, 512, 333, 16), Box(666, 512, 334, 16)},
-    {"WithoutVideoThePositionTakesTheRemainder", 301, 48, false, 0, 0, Box(0, 0, 301, 32), Box(0, 32, 100, 16),
-     Box(100, 32, 100, 16), Box(200, 32, 101, 16)},
+    {"HeightLimitsTheVideo", 300, 200, true, 320, 240, Box(48, 0, 203, 152), Box(0, 152, 300, 32),
+     Box(0, 184, 100, 16), Box(100, 184, 100, 16), Box(200, 184, 100, 16)},
+    {"WideClientCentresTheVideo", 1000, 528, true, 640, 480, Box(180, 0, 640, 480), Box(0, 480, 1000, 32),
+     Box(0, 512, 333, 16), Box(333, 512, 333, 16), Box(666, 512, 334, 16)},
+    {"WithoutVideoThePositionTakesTheRemainder", 301, 48, false, 0, 0, XRect{}, Box(0, 0, 301, 32),
+     Box(0, 32, 100, 16), Box(100, 32, 100, 16), Box(200, 32, 101, 16)},
 };
 
-struct PlacedControls {
+struct PlacedWindow {
     RECT client{};
     XRect info, duration, button, position;
+    bool pictureInPlace = false;
+    std::vector<uint32_t> besidePicture;  // the middle of the bands left and right of it
 };
 
 XRect InClient(HWND control, const XRect& client) {
@@ -289,11 +292,22 @@ void ResizeClient(int width, int height) {
                height + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME), TRUE);
 }
 
-TEST_F(PlayerWindow, LayoutPlacesTheRealControlsForEachClientSize) {
+void ReadPicture(XClient& x, const XRect& origin, const LayoutCase& c, PlacedWindow* got) {
+    const std::vector<uint32_t> pixels = x.CapturePixels(Box(origin.left, origin.top, c.width, c.height));
+    if (pixels.empty()) return;
+    auto pixel = [&](int px, int py) { return pixels[static_cast<size_t>(py) * c.width + px]; };
+    const XRect& v = c.video;
+    got->pictureInPlace = ReadQuadrantPattern(pixel, v.left, v.top, Width(v), Height(v)).coloursInPlace;
+    const int middle = (v.top + v.bottom) / 2;
+    got->besidePicture = {pixel(v.left / 2, middle), pixel((v.right + c.width) / 2, middle)};
+}
+
+TEST_F(PlayerWindow, LayoutPlacesTheRealControlsAndTheVideoForEachClientSize) {
     TestMediaSpec spec = UntaggedVideo().spec;
     spec.seconds = 4.0;
+    spec.videoQuadrants = true;
     InProcessPlayer run({"lumora", Make("clip.mp4", spec)});
-    std::vector<PlacedControls> placed(std::size(kLayoutCases));
+    std::vector<PlacedWindow> placed(std::size(kLayoutCases));
     auto at = 500ms;
     for (size_t i = 0; i < std::size(kLayoutCases); ++i, at += 400ms) {
         const LayoutCase& c = kLayoutCases[i];
@@ -305,26 +319,32 @@ TEST_F(PlayerWindow, LayoutPlacesTheRealControlsForEachClientSize) {
             ResizeClient(c.width, c.height);
         });
         run.At(at + 300ms, [&, i] {
-            PlacedControls& got = placed[i];
+            PlacedWindow& got = placed[i];
             GetClientRect(player.mainWindow, &got.client);
             const XRect origin = client->ClientRect(client->FindByPid(getpid())).value_or(XRect{});
             got.info = InClient(player.infoEdit, origin);
             got.duration = InClient(player.durationEdit, origin);
             got.button = InClient(player.playButton, origin);
             got.position = InClient(player.positionEdit, origin);
+            if (kLayoutCases[i].hasVideo) ReadPicture(*client, origin, kLayoutCases[i], &got);
         });
     }
     run.At(at, [] { PostMessageW(player.mainWindow, WM_CLOSE, 0, 0); });
     EXPECT_EQ(RunInProcess(run, 15s), 0);
+    // The class background, the dark grey stock brush.
+    constexpr uint32_t kDarkGrey = 0x404040;
     for (size_t i = 0; i < std::size(kLayoutCases); ++i) {
         const LayoutCase& c = kLayoutCases[i];
-        const PlacedControls& got = placed[i];
+        const PlacedWindow& got = placed[i];
         SCOPED_TRACE(c.name);
         ASSERT_EQ(ToX(got.client), (XRect{0, 0, c.width, c.height})) << "the window took the client size";
         EXPECT_EQ(got.info, c.info);
         EXPECT_EQ(got.duration, c.duration);
         EXPECT_EQ(got.button, c.button);
         EXPECT_EQ(got.position, c.position);
+        if (!c.hasVideo) continue;
+        EXPECT_TRUE(got.pictureInPlace);
+        EXPECT_EQ(got.besidePicture, (std::vector<uint32_t>{kDarkGrey, kDarkGrey}));
     }
 }
 
