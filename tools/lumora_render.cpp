@@ -19,12 +19,12 @@
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
 #include "platform/media/ffmpeg_error.h"
-#include "platform/media/file_name_text.h"
+#include "platform/crt/path_text.h"
 #include "platform/media/media_classes.h"
 
 namespace {
 
-std::string Narrow(const WCHAR* text) { return FileNameBytes(text); }
+std::string Narrow(const WCHAR* text) { return PathBytesFromWide(text); }
 
 const char* RenderFailure(HRESULT result) {
     switch (result) {
@@ -112,7 +112,7 @@ int Render(const char* name) {
         return 1;
     }
     graph->AddFilter(amplifierFilter.Get(), u"Amplifier");
-    const std::u16string file = WideFileName(name);
+    const std::u16string file = WideFromPathBytes(name);
     const HRESULT rendered = graph->RenderFile(file.c_str(), nullptr);
     if (FAILED(rendered)) {
         std::fprintf(stderr, "lumora-render: %s: %s (0x%08X)\n", name, RenderFailure(rendered), static_cast<unsigned>(rendered));

@@ -34,19 +34,26 @@ HRESULT GraphControl::Pause() {
     if (state == State_Stopped) {
         ChooseClock();
         graph.Events().ExpectCompletion(static_cast<int>(graph.Renderers().size()));
+        pausedStreamTime = 0;
     } else {
         basePosition = Position();
+        pausedStreamTime = ClockTime() - runStart;
     }
     const HRESULT result = PauseFilters();
     if (SUCCEEDED(result)) state = State_Paused;
     return result;
 }
 
+HRESULT GraphControl::RunFilters(REFERENCE_TIME start) {
+    runStart = start;
+    for (const ComPtr<IBaseFilter>& filter : graph.FiltersDownstreamFirst()) RETURN_IF_FAILED(filter->Run(start));
+    return S_OK;
+}
+
 HRESULT GraphControl::Run() {
     if (state == State_Running) return S_OK;
     if (state == State_Stopped) RETURN_IF_FAILED(Pause());
-    const REFERENCE_TIME start = ClockTime();
-    for (const ComPtr<IBaseFilter>& filter : graph.FiltersDownstreamFirst()) RETURN_IF_FAILED(filter->Run(start));
+    RETURN_IF_FAILED(RunFilters(ClockTime() - pausedStreamTime));
     baseClock = ClockTime();
     state = State_Running;
     return S_OK;
@@ -80,7 +87,9 @@ REFERENCE_TIME GraphControl::Position() {
     return basePosition + (ClockTime() - baseClock);
 }
 
-void GraphControl::Rebase(REFERENCE_TIME position) {
+HRESULT GraphControl::Rebase(REFERENCE_TIME position) {
     basePosition = position;
     baseClock = ClockTime();
+    pausedStreamTime = 0;
+    return state == State_Running ? RunFilters(baseClock) : S_OK;
 }

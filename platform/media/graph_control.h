@@ -29,8 +29,9 @@ public:
     // Media time now playing: the position of the last seek plus the reference-clock time
     // run since, standing still while paused or stopped.
     REFERENCE_TIME Position();
-    // A seek moved the media to `position`.
-    void Rebase(REFERENCE_TIME position);
+    // A seek moved the media to `position`: the filters' stream time starts again from 0
+    // there, so a running graph is started again from now.
+    HRESULT Rebase(REFERENCE_TIME position);
     // Drops the graph's reference on its clock, for the graph's destruction.
     void ReleaseClock() { clock.Reset(); }
 
@@ -42,6 +43,12 @@ private:
     FilterGraph& graph;
     FILTER_STATE state = State_Stopped;
     ComPtr<IReferenceClock> clock;
+    HRESULT RunFilters(REFERENCE_TIME start);
+
     REFERENCE_TIME basePosition = 0;  // position when the clock base was taken
     REFERENCE_TIME baseClock = 0;
+    // Reference time at which stream time 0 is presented, and the stream time reached when
+    // the graph last paused: a resumed graph starts so that stream time continues from there.
+    REFERENCE_TIME runStart = 0;
+    REFERENCE_TIME pausedStreamTime = 0;
 };

@@ -52,6 +52,5 @@ HRESULT GraphPosition::put_CurrentPosition(REFTIME position) {
     // Counting starts before the seek: a seek to the end may complete at once.
     graph.Events().ExpectCompletion(static_cast<int>(graph.Renderers().size()));
     RETURN_IF_FAILED(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
-    graph.Control().Rebase(target);
-    return S_OK;
+    return graph.Control().Rebase(target);
 }

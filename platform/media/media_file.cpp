@@ -1,7 +1,7 @@
 #include "platform/media/media_file.h"
 
 #include "platform/media/ffmpeg_error.h"
-#include "platform/media/file_name_text.h"
+#include "platform/media/local_file_url.h"
 
 namespace {
 

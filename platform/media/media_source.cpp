@@ -4,14 +4,14 @@
 #include "platform/com/wide_string.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/audio_output_pin.h"
-#include "platform/media/file_name_text.h"
+#include "platform/crt/path_text.h"
 #include "platform/media/video_output_pin.h"
 
 HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
     if (source == nullptr) return E_POINTER;
     *source = nullptr;
     std::unique_ptr<MediaFile> file;
-    RETURN_IF_FAILED(MediaFile::Open(FileNameBytes(name), &file, nullptr));
+    RETURN_IF_FAILED(MediaFile::Open(PathBytesFromWide(name != nullptr ? std::u16string_view(name) : std::u16string_view()), &file, nullptr));
     auto* filter = new MediaSource(std::move(file));
     MediaFile& opened = filter->File();
     if (opened.AudioStream() >= 0) {

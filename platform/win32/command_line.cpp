@@ -1,6 +1,6 @@
 #include "platform/win32/command_line.h"
 
-#include "platform/win32/path_text.h"
+#include "platform/crt/path_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/win32/command_line.h"
 #include "platform/win32/entry.h"
-#include "platform/win32/path_text.h"
+#include "platform/crt/path_text.h"
 #include "platform/win32/process_arguments.h"
 
 namespace {

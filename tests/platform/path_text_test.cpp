@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "platform/win32/path_text.h"
+#include "platform/crt/path_text.h"
 
 namespace {
 
@@ -69,3 +69,10 @@ TEST(PathText, SurrogatesNoByteMapsToBecomeReplacementCharacter) {
 }
 
 }  // namespace
+
+TEST(WideFromUtf8, InvalidTagBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(WideFromUtf8("Caf\xc3\xa9 \xff!"), u"Caf\u00e9 \ufffd!");
+    EXPECT_EQ(WideFromUtf8("\xc0\xaf"), u"\ufffd\ufffd") << "an overlong form is not valid";
+    EXPECT_EQ(WideFromUtf8("\xf0\x9f\x8e\xb5"), u"\U0001F3B5");
+    EXPECT_EQ(WideFromUtf8("\xe2\x88"), u"\ufffd\ufffd") << "a truncated sequence";
+}

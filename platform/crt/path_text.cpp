@@ -1,4 +1,4 @@
-#include "platform/win32/path_text.h"
+#include "platform/crt/path_text.h"
 
 namespace {
 
@@ -105,4 +105,16 @@ std::string PathBytesFromWide(std::u16string_view text) {
         }
     }
     return bytes;
+}
+
+std::u16string WideFromUtf8(std::string_view text) {
+    std::u16string wide;
+    wide.reserve(text.size());
+    while (!text.empty()) {
+        char32_t codePoint = kReplacement;
+        const size_t length = DecodeSequence(text, &codePoint);
+        AppendUtf16(length == 0 ? kReplacement : codePoint, &wide);
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+    return wide;
 }
