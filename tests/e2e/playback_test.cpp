@@ -9,11 +9,10 @@
 #include <thread>
 
 #include "amplifier/amplifier_filter.h"
-#include "amplifier/buffer_processing.h"
 #include "amplifier/gain_state_for_testing.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
-#include "platform/dshow/wave_format.h"
+#include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
 
@@ -70,31 +69,9 @@ protected:
         return ReadBytes(scratch.File("played.raw"));
     }
 
-    // The reference from `firstFrame` on, amplified from a fresh gain state, in the device's
-    // format (64-bit float is played as 32-bit).
-    std::vector<uint8_t> Expected(size_t firstFrame = 0) {
-        const size_t frameBytes = static_cast<size_t>(reference.channels) * reference.bytesPerSample;
-        std::vector<uint8_t> bytes(reference.bytes.begin() + static_cast<ptrdiff_t>(firstFrame * frameBytes), reference.bytes.end());
-        const bool isFloat = reference.sampleFormat == "flt" || reference.sampleFormat == "dbl";
-        const StreamFormat format{reference.sampleRate, reference.bytesPerSample, reference.channels,
-                                  static_cast<uint16_t>(isFloat ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM)};
-        ResetGainStateForTesting();
-        ProcessBuffer(format, bytes.data(), static_cast<LONG>(bytes.size()));
-        if (reference.sampleFormat != "dbl") return bytes;
-        std::vector<uint8_t> narrowed(bytes.size() / 2);
-        for (size_t i = 0; i < bytes.size() / 8; ++i) {
-            double wide;
-            std::memcpy(&wide, bytes.data() + i * 8, 8);
-            const auto narrow = static_cast<float>(wide);
-            std::memcpy(narrowed.data() + i * 4, &narrow, 4);
-        }
-        return narrowed;
-    }
-
-    size_t DeviceFrameBytes() const {
-        return static_cast<size_t>(reference.channels) * (reference.sampleFormat == "dbl" ? 4 : reference.bytesPerSample);
-    }
-    uint8_t Silence() const { return reference.sampleFormat == "u8" ? 0x80 : 0; }
+    std::vector<uint8_t> Expected(size_t firstFrame = 0) const { return AmplifiedReference(reference, firstFrame); }
+    size_t DeviceFrameBytes() const { return ::DeviceFrameBytes(reference); }
+    uint8_t Silence() const { return DeviceSilence(reference); }
 
     MediaRuntime runtime;
     ScratchDirectory scratch;

@@ -22,12 +22,17 @@ public:
 
     // Schedules `step` on the GUI thread `delay` after Run starts.
     void At(std::chrono::milliseconds delay, std::function<void()> step);
+    // Runs `step` on the GUI thread when the main window is taken off the screen as it is
+    // destroyed, while it and its controls still exist (also when it closes before any timed
+    // step could run); not run when the window was never shown.
+    void WhenClosing(std::function<void()> step);
     // Runs WinMain until the player quits and returns its exit code.
     int Run();
 
 private:
     std::vector<std::string> arguments;
     std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> steps;
+    std::function<void()> closingStep;
 };
 
 // The whole text of a window of this process, as UTF-16.
