@@ -81,6 +81,9 @@ HFONT CreateFontW(int height, int, int, int, int weight, DWORD italic, DWORD und
     if (faceName != nullptr && faceName[0] != 0) font.setFamily(TextOf(faceName));
     if (height < 0) font.setPixelSize(-height);
     if (height > 0) font.setPixelSize(PixelSizeForCellHeight(font, height));
+    // Control fonts are small: full hinting keeps thin strokes on whole pixels, so the two
+    // bars of the pause glyph stay two crisp bars instead of blurring into one.
+    font.setHintingPreference(QFont::PreferFullHinting);
     if (weight != FW_DONTCARE) font.setWeight(WeightOf(weight));
     font.setItalic(italic != 0);
     font.setUnderline(underline != 0);

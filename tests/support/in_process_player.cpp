@@ -1,8 +1,10 @@
 #include "tests/support/in_process_player.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QTimer>
+#include <QWidget>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -10,7 +12,6 @@
 #include <utility>
 
 #include "app/player_state.h"
-
 #include "platform/win32/entry.h"
 #include "platform/win32/gui_application.h"
 #include "platform/win32/message_loop.h"
@@ -18,11 +19,36 @@
 #include "platform/win32/process_arguments.h"
 #include "platform/win32/window.h"
 
+namespace {
+
+// Destroying a window first hides it (minimising sends a spontaneous hide instead); the
+// player's only top-level window is the main window.
+class ClosingWatch final : public QObject {
+public:
+    explicit ClosingWatch(std::function<void()> step) : step(std::move(step)) {}
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !event->spontaneous() && step && target->isWidgetType() &&
+            static_cast<QWidget*>(target)->isWindow()) {
+            std::exchange(step, nullptr)();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> step;
+};
+
+}  // namespace
+
 InProcessPlayer::InProcessPlayer(std::vector<std::string> arguments) : arguments(std::move(arguments)) {}
 
 void InProcessPlayer::At(std::chrono::milliseconds delay, std::function<void()> step) {
     steps.emplace_back(delay, std::move(step));
 }
+
+void InProcessPlayer::WhenClosing(std::function<void()> step) { closingStep = std::move(step); }
 
 void InProcessPlayer::Drive(std::function<void()> newDriver) { driver = std::move(newDriver); }
 
@@ -32,7 +58,11 @@ int InProcessPlayer::Run() {
     argv.push_back(nullptr);
     StoreProcessArguments(static_cast<int>(arguments.size()), argv.data());
     EnsureApplication();
-    for (auto& [delay, step] : steps) QTimer::singleShot(delay, step);
+    ClosingWatch watch(std::move(closingStep));
+    // Steps still due when the player quits go with the watch, so none runs later on state
+    // of a test that has finished.
+    for (auto& [delay, step] : steps) QTimer::singleShot(delay, &watch, step);
+    qApp->installEventFilter(&watch);
     quit.store(false);
     std::thread driving;
     if (driver) {
@@ -43,6 +73,7 @@ int InProcessPlayer::Run() {
     }
     const int exitCode = WinMain(GetModuleHandleW(nullptr), nullptr, CommandLineTail(), 1);
     quit.store(true);
+    qApp->removeEventFilter(&watch);
     if (driving.joinable()) driving.join();
     return exitCode;
 }

@@ -31,6 +31,10 @@ public:
 
     // Schedules `step` on the GUI thread `delay` after Run starts.
     void At(std::chrono::milliseconds delay, std::function<void()> step);
+    // Runs `step` on the GUI thread when the main window is taken off the screen as it is
+    // destroyed, while it and its controls still exist (also when it closes before any timed
+    // step could run); not run when the window was never shown.
+    void WhenClosing(std::function<void()> step);
     // Runs `driver` on a thread of its own from the start of Run. When it returns, the player's
     // main window is closed if it is still there; Run returns once both have ended.
     void Drive(std::function<void()> driver);
@@ -48,6 +52,7 @@ public:
 private:
     std::vector<std::string> arguments;
     std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> steps;
+    std::function<void()> closingStep;
     std::function<void()> driver;
     std::atomic<bool> quit{false};
 };
