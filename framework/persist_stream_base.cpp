@@ -38,6 +38,7 @@ HRESULT PersistStreamBase::Save(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT PersistStreamBase::GetSizeMax(ULARGE_INTEGER* size) {
+    if (size == nullptr) return E_POINTER;
     size->QuadPart = kIntTextBytes + static_cast<ULONGLONG>(static_cast<ULONG>(MaxPersistSize()));
     return S_OK;
 }

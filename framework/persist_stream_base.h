@@ -13,6 +13,7 @@ public:
     HRESULT IsDirty() override;
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clearDirty) override;
+    // E_POINTER without *size.
     HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
 
     // Writes one field; the result of the stream's Write.

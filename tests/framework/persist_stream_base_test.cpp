@@ -180,4 +180,5 @@ TEST(PersistStreamBase, SizeMaxAddsTheVersionField) {
     NoFields empty;
     empty.GetSizeMax(&size);
     EXPECT_EQ(size.QuadPart, 24u);
+    EXPECT_EQ(empty.GetSizeMax(nullptr), E_POINTER);
 }
