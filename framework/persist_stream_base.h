@@ -11,6 +11,7 @@ public:
     static constexpr ULONG kIntTextBytes = 24;
 
     HRESULT IsDirty() override;
+    // The stream stays the caller's; E_POINTER without one, with nothing changed.
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clearDirty) override;
     // E_POINTER without *size.
