@@ -88,7 +88,9 @@ void InputPinBase::BuildProperties(IMediaSample* sample) {
     if (SUCCEEDED(sample->GetTime(&sampleProps.tStart, &sampleProps.tStop))) {
         flags |= AM_SAMPLE_TIMEVALID | AM_SAMPLE_STOPVALID;
     }
-    if (sample->GetMediaType(&sampleType) == S_OK && sampleType != nullptr) flags |= AM_SAMPLE_TYPECHANGED;
+    // A sample that answers S_OK announces a new type even when it gives none; Receive
+    // then refuses it like a bad type.
+    if (sample->GetMediaType(&sampleType) == S_OK) flags |= AM_SAMPLE_TYPECHANGED;
     sampleProps.pMediaType = sampleType;
     sampleProps.dwSampleFlags = flags;
     sampleProps.pbBuffer = nullptr;

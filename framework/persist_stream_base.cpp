@@ -23,6 +23,7 @@ HRESULT ReadCharacter(IStream* stream, WCHAR* character) {
 HRESULT PersistStreamBase::IsDirty() { return dirty ? S_OK : S_FALSE; }
 
 HRESULT PersistStreamBase::Load(IStream* stream) {
+    if (stream == nullptr) return E_POINTER;
     HRESULT result = S_OK;
     loadedVersion = ReadIntText(stream, &result);
     RETURN_IF_FAILED(result);
@@ -30,6 +31,7 @@ HRESULT PersistStreamBase::Load(IStream* stream) {
 }
 
 HRESULT PersistStreamBase::Save(IStream* stream, BOOL clearDirty) {
+    if (stream == nullptr) return E_POINTER;
     RETURN_IF_FAILED(WriteIntText(stream, PersistVersion()));
     const HRESULT result = SaveFields(stream);
     RETURN_IF_FAILED(result);
@@ -38,6 +40,7 @@ HRESULT PersistStreamBase::Save(IStream* stream, BOOL clearDirty) {
 }
 
 HRESULT PersistStreamBase::GetSizeMax(ULARGE_INTEGER* size) {
+    if (size == nullptr) return E_POINTER;
     size->QuadPart = kIntTextBytes + static_cast<ULONGLONG>(static_cast<ULONG>(MaxPersistSize()));
     return S_OK;
 }

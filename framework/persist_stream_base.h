@@ -11,8 +11,10 @@ public:
     static constexpr ULONG kIntTextBytes = 24;
 
     HRESULT IsDirty() override;
+    // The stream stays the caller's; E_POINTER without one, with nothing changed.
     HRESULT Load(IStream* stream) override;
     HRESULT Save(IStream* stream, BOOL clearDirty) override;
+    // E_POINTER without *size.
     HRESULT GetSizeMax(ULARGE_INTEGER* size) override;
 
     // Writes one field; the result of the stream's Write.

@@ -215,8 +215,8 @@ HRESULT PinBase::VetConnect(IPin* pin) { return VetDirection(pin); }
 
 HRESULT PinBase::VetDirection(IPin* pin) {
     // A pin that cannot say its direction is not refused here.
-    PIN_DIRECTION other = direction == PINDIR_INPUT ? PINDIR_OUTPUT : PINDIR_INPUT;
-    pin->QueryDirection(&other);
+    PIN_DIRECTION other = PINDIR_INPUT;
+    if (FAILED(pin->QueryDirection(&other))) return S_OK;
     return other == direction ? VFW_E_INVALID_DIRECTION : S_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/dshow/event_codes.h"
 #include "platform/dshow/wave_format.h"
 #include "tests/framework/support/media_test.h"
+#include "tests/framework/support/plain_sample.h"
 #include "tests/framework/support/test_chain.h"
 
 namespace {
@@ -139,6 +140,17 @@ TEST_F(InputPinBaseTest, ARefusedTypeChangeEndsTheStreamUntilFlushOrStop) {
         EXPECT_EQ(Pin()->ReceivedCount(), 1);
         graph.Reset();
     }
+}
+
+TEST_F(InputPinBaseTest, APlainSampleClaimingATypeItDoesNotGiveIsRefused) {
+    Build();
+    ASSERT_EQ(graph->PauseAll(), S_OK);
+    ComPtr<IMediaSample> real;
+    ASSERT_EQ(source->OutputPin()->GetOutputBuffer(real.Put(), nullptr, nullptr, 0), S_OK);
+    auto broken = ComPtr<IMediaSample>::Adopt(PlainSample::WrapClaimingEmptyType(real.Get()));
+    EXPECT_EQ(Pin()->Receive(broken.Get()), VFW_E_INVALIDMEDIATYPE);
+    EXPECT_EQ(graph->EventsWithCode(EC_ERRORABORT).size(), 1u);
+    EXPECT_EQ(source->Deliver({{1}}), VFW_E_RUNTIME_ERROR);
 }
 
 TEST_F(InputPinBaseTest, ReceiveMultipleStopsAtTheFirstRefusedSample) {

@@ -157,6 +157,15 @@ TEST(PersistStreamBase, FailedSaveKeepsTheDirtyFlag) {
     EXPECT_EQ(object.IsDirty(), S_OK);
 }
 
+TEST(PersistStreamBase, NoStreamIsRefusedAndChangesNothing) {
+    TwoFields object;
+    object.MarkDirty();
+    EXPECT_EQ(object.Save(nullptr, TRUE), E_POINTER);
+    EXPECT_EQ(object.IsDirty(), S_OK);
+    EXPECT_EQ(object.Load(nullptr), E_POINTER);
+    EXPECT_EQ(object.first, 10);
+}
+
 TEST(PersistStreamBase, LoadReadsVersionThenFields) {
     TwoFields object;
     auto stream = StreamOf(u"00000000003 -0000000042 00000000007 ");
@@ -180,4 +189,5 @@ TEST(PersistStreamBase, SizeMaxAddsTheVersionField) {
     NoFields empty;
     empty.GetSizeMax(&size);
     EXPECT_EQ(size.QuadPart, 24u);
+    EXPECT_EQ(empty.GetSizeMax(nullptr), E_POINTER);
 }

@@ -115,6 +115,13 @@ TEST_F(PinBaseTest, APinOfTheSameDirectionIsRefusedAndNothingConnects) {
     EXPECT_TRUE(Unconnected(other->Output()));
 }
 
+TEST_F(PinBaseTest, AFailingDirectionQueryIsNotReadAsADirection) {
+    SinkOptions sinkOptions{{pcm16.get()}};
+    sinkOptions.directionFails = true;
+    Make({{pcm16.get()}}, sinkOptions);
+    EXPECT_EQ(source->Output()->Connect(sink->Input(), pcm16.get()), S_OK);
+}
+
 TEST_F(PinBaseTest, DisconnectReportsWhetherThereWasAConnection) {
     Make({{pcm16.get()}}, {{pcm16.get()}});
     EXPECT_EQ(source->Output()->Disconnect(), S_FALSE);

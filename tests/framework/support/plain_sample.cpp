@@ -1,6 +1,14 @@
 #include "tests/framework/support/plain_sample.h"
 
-PlainSample* PlainSample::Wrap(IMediaSample* inner) { return new PlainSample(inner); }
+PlainSample* PlainSample::Wrap(IMediaSample* inner) { return new PlainSample(inner, false); }
+
+PlainSample* PlainSample::WrapClaimingEmptyType(IMediaSample* inner) { return new PlainSample(inner, true); }
+
+HRESULT PlainSample::GetMediaType(AM_MEDIA_TYPE** type) {
+    if (!claimsEmptyType) return inner->GetMediaType(type);
+    *type = nullptr;
+    return S_OK;
+}
 
 HRESULT PlainSample::QueryInterface(REFIID iid, void** object) {
     if (iid == IID_IUnknown || iid == IID_IMediaSample) {

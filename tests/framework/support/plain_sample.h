@@ -12,6 +12,8 @@ class PlainSample final : public IMediaSample {
 public:
     // One reference owned by the caller; takes its own reference on `inner`.
     static PlainSample* Wrap(IMediaSample* inner);
+    // The same, but GetMediaType claims a new type (S_OK) and gives none: a broken sample.
+    static PlainSample* WrapClaimingEmptyType(IMediaSample* inner);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override;
@@ -26,7 +28,7 @@ public:
     HRESULT SetPreroll(BOOL value) override { return inner->SetPreroll(value); }
     LONG GetActualDataLength() override { return inner->GetActualDataLength(); }
     HRESULT SetActualDataLength(LONG length) override { return inner->SetActualDataLength(length); }
-    HRESULT GetMediaType(AM_MEDIA_TYPE** type) override { return inner->GetMediaType(type); }
+    HRESULT GetMediaType(AM_MEDIA_TYPE** type) override;
     HRESULT SetMediaType(AM_MEDIA_TYPE* type) override { return inner->SetMediaType(type); }
     HRESULT IsDiscontinuity() override { return inner->IsDiscontinuity(); }
     HRESULT SetDiscontinuity(BOOL value) override { return inner->SetDiscontinuity(value); }
@@ -34,10 +36,13 @@ public:
     HRESULT SetMediaTime(LONGLONG* start, LONGLONG* stop) override { return inner->SetMediaTime(start, stop); }
 
 private:
-    explicit PlainSample(IMediaSample* inner) : inner(inner) { inner->AddRef(); }
+    PlainSample(IMediaSample* inner, bool claimsEmptyType) : inner(inner), claimsEmptyType(claimsEmptyType) {
+        inner->AddRef();
+    }
     ~PlainSample() { inner->Release(); }
 
     IMediaSample* const inner;
+    const bool claimsEmptyType;
     std::atomic<ULONG> refCount{1};
 };
 

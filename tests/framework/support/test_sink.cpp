@@ -52,7 +52,8 @@ TestSinkPin::TestSinkPin(TestSink* filter, CriticalSection* lock, const SinkOpti
       refusal(options.refusal),
       allocatorFails(options.allocatorFails),
       plainAllocator(options.plainAllocator),
-      recordSamples(options.recordSamples) {
+      recordSamples(options.recordSamples),
+      directionFails(options.directionFails) {
     for (const AM_MEDIA_TYPE* type : options.types) types.push_back(CopyType(*type));
 }
 
@@ -71,6 +72,12 @@ HRESULT TestSinkPin::EnumMediaTypes(IEnumMediaTypes** result) {
 }
 
 HRESULT TestSinkPin::QueryId(LPWSTR* id) { return DuplicateTaskString(u"In", id); }
+
+HRESULT TestSinkPin::QueryDirection(PIN_DIRECTION* result) {
+    if (!directionFails) return InputPinBase::QueryDirection(result);
+    *result = PINDIR_OUTPUT;
+    return E_FAIL;
+}
 
 HRESULT TestSinkPin::GetAllocator(IMemAllocator** result) {
     if (allocatorFails) {

@@ -19,6 +19,7 @@ struct SinkOptions {
     bool allocatorFails = false;              // GetAllocator fails with E_NOTIMPL
     bool plainAllocator = false;              // GetAllocator hands out plain samples
     bool recordSamples = true;                // keep a copy of every sample received
+    bool directionFails = false;              // QueryDirection writes PINDIR_OUTPUT and fails
 };
 
 // What the sink saw of one sample.
@@ -64,6 +65,7 @@ public:
     HRESULT VetMediaType(const AM_MEDIA_TYPE* type) override;
     HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
     HRESULT QueryId(LPWSTR* id) override;
+    HRESULT QueryDirection(PIN_DIRECTION* direction) override;
     HRESULT GetAllocator(IMemAllocator** allocator) override;
     HRESULT NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
     HRESULT Receive(IMediaSample* sample) override;
@@ -96,6 +98,7 @@ private:
     const bool allocatorFails;
     const bool plainAllocator;
     const bool recordSamples;
+    const bool directionFails;
     IMemAllocator* lastNotified = nullptr;  // identity only
     bool lastReadOnly = false;
 
