@@ -26,8 +26,9 @@ SDL_AudioFormat DeviceFormatOf(AVSampleFormat format) {
 // SDL plays at most eight channels.
 constexpr int kMaxDeviceChannels = 8;
 
-// Queued audio ahead of the device: 200 ms, enough to ride out a slow decode.
-constexpr int kQueueMilliseconds = 200;
+// Queued audio ahead of the device: up to 400 ms. The writer refills it from half, so the
+// streaming thread wakes about five times a second and a slow decode has 200 ms to spare.
+constexpr int kQueueMilliseconds = 400;
 
 template <class Sample>
 void ScaleSamples(Uint8* stream, int length, double gain) {
