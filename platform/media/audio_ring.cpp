@@ -9,9 +9,9 @@ bool AudioRing::Write(const uint8_t* data, size_t size) {
     std::unique_lock<std::mutex> guard(lock);
     while (size > 0) {
         if (!flushing && Room() < std::min(size, bytes.size())) {
-            roomAwaited = bytes.size() / 2;
-            roomFreed.wait(guard, [&] { return flushing || Room() >= roomAwaited; });
-            roomAwaited = 0;
+            writerWaits = true;
+            roomFreed.wait(guard, [&] { return flushing || HalfFree(); });
+            writerWaits = false;
         }
         if (flushing) return false;
         const size_t run = std::min(size, Room());
@@ -26,7 +26,7 @@ void AudioRing::CopyIn(const uint8_t* data, size_t size) {
     const size_t writeAt = (readAt + queued) % bytes.size();
     const size_t first = std::min(size, bytes.size() - writeAt);
     std::memcpy(bytes.data() + writeAt, data, first);
-    std::memcpy(bytes.data(), data + first, size - first);
+    if (size > first) std::memcpy(bytes.data(), data + first, size - first);
     queued += size;
 }
 
@@ -42,8 +42,8 @@ size_t AudioRing::Read(uint8_t* data, size_t size) {
             queued -= run;
             done += run;
         }
-        // The writer sleeps until the queue has drained to half, not through every period.
-        wake = roomAwaited > 0 && Room() >= roomAwaited;
+        // The writer sleeps until half the queue is free, not through every period.
+        wake = writerWaits && HalfFree();
     }
     if (wake) roomFreed.notify_one();
     return done;

@@ -1,8 +1,8 @@
 // A fixed-size byte queue between the thread that delivers audio and the device's callback.
 // One writer may block until there is room; the reader never blocks for long. A writer that
-// finds the queue too full waits until it has drained to half, so that it wakes a few times
-// a second instead of once per device period. Flushing empties it and turns writes away
-// until it ends.
+// finds the queue too full waits until half of it is free, so that it wakes once per half a
+// queue instead of once per device period. Flushing empties it and turns writes away until
+// it ends.
 #pragma once
 
 #include <condition_variable>
@@ -28,6 +28,7 @@ public:
 private:
     // Under `lock`.
     size_t Room() const { return bytes.size() - queued; }
+    bool HalfFree() const { return Room() >= bytes.size() / 2; }
     void CopyIn(const uint8_t* data, size_t size);
 
     std::mutex lock;
@@ -35,7 +36,6 @@ private:
     std::vector<uint8_t> bytes;
     size_t readAt = 0;
     size_t queued = 0;
-    // The room a waiting writer needs before it is woken; 0 while no writer waits.
-    size_t roomAwaited = 0;
+    bool writerWaits = false;
     bool flushing = false;
 };
