@@ -26,8 +26,12 @@ SDL_AudioFormat DeviceFormatOf(AVSampleFormat format) {
 // SDL plays at most eight channels.
 constexpr int kMaxDeviceChannels = 8;
 
-// Queued audio ahead of the device: 200 ms, enough to ride out a slow decode.
-constexpr int kQueueMilliseconds = 200;
+// Queued audio ahead of the device: two seconds, at most 4 MiB. The writer refills it from
+// half, so the streaming thread wakes about once a second and decodes in long runs, which
+// cost markedly less per sample than short ones after a sleep. Clock, volume, pause and
+// seeking do not depend on how much is queued.
+constexpr int kQueueMilliseconds = 2000;
+constexpr size_t kMaxQueueBytes = size_t{4} << 20;
 
 template <class Sample>
 void ScaleSamples(Uint8* stream, int length, double gain) {
@@ -60,8 +64,10 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::uni
     want.userdata = opened.get();
     // Everything the device thread reads is in place before the device exists.
     opened->deviceFrameBytes = SDL_AUDIO_BITSIZE(want.format) / 8 * format.channels;
-    const size_t queueFrames = static_cast<size_t>(format.sampleRate) * kQueueMilliseconds / 1000;
-    const size_t capacity = std::max<size_t>(queueFrames, 2u * want.samples) * opened->deviceFrameBytes;
+    const size_t frameBytes = static_cast<size_t>(opened->deviceFrameBytes);
+    const size_t queueFrames =
+        std::min(static_cast<size_t>(format.sampleRate) * kQueueMilliseconds / 1000, kMaxQueueBytes / frameBytes);
+    const size_t capacity = std::max<size_t>(queueFrames, 2u * want.samples) * frameBytes;
     opened->ring = std::make_unique<AudioRing>(capacity);
     if (InitAudio()) {
         opened->id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened->spec, 0);

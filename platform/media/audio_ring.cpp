@@ -3,24 +3,35 @@
 #include <algorithm>
 #include <cstring>
 
-AudioRing::AudioRing(size_t capacity) : bytes(capacity) {}
+AudioRing::AudioRing(size_t capacity) : bytes(std::max<size_t>(capacity, 2)) {}
 
 bool AudioRing::Write(const uint8_t* data, size_t size) {
     std::unique_lock<std::mutex> guard(lock);
     while (size > 0) {
-        roomFreed.wait(guard, [&] { return flushing || queued < bytes.size(); });
+        if (!flushing && Room() < std::min(size, bytes.size())) {
+            writerWaits = true;
+            roomFreed.wait(guard, [&] { return flushing || HalfFree(); });
+            writerWaits = false;
+        }
         if (flushing) return false;
-        const size_t writeAt = (readAt + queued) % bytes.size();
-        const size_t run = std::min({size, bytes.size() - queued, bytes.size() - writeAt});
-        std::memcpy(bytes.data() + writeAt, data, run);
-        queued += run;
+        const size_t run = std::min(size, Room());
+        CopyIn(data, run);
         data += run;
         size -= run;
     }
     return true;
 }
 
+void AudioRing::CopyIn(const uint8_t* data, size_t size) {
+    const size_t writeAt = (readAt + queued) % bytes.size();
+    const size_t first = std::min(size, bytes.size() - writeAt);
+    std::memcpy(bytes.data() + writeAt, data, first);
+    if (size > first) std::memcpy(bytes.data(), data + first, size - first);
+    queued += size;
+}
+
 size_t AudioRing::Read(uint8_t* data, size_t size) {
+    bool wake = false;
     size_t done = 0;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -31,14 +42,11 @@ size_t AudioRing::Read(uint8_t* data, size_t size) {
             queued -= run;
             done += run;
         }
+        // The writer sleeps until half the queue is free, not through every period.
+        wake = writerWaits && HalfFree();
     }
-    if (done > 0) roomFreed.notify_one();
+    if (wake) roomFreed.notify_one();
     return done;
-}
-
-size_t AudioRing::Queued() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return queued;
 }
 
 void AudioRing::BeginFlush() {

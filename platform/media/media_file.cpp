@@ -1,9 +1,17 @@
 #include "platform/media/media_file.h"
 
+#include <cstring>
+
 #include "platform/media/ffmpeg_error.h"
 #include "platform/media/local_file_url.h"
 
 namespace {
+
+// A WAV header describes its one stream completely. What FFmpeg reads beyond it for 16-bit PCM
+// only looks for compressed audio stored as PCM samples (AC-3, DTS, MP3), which a few frames
+// show: AC-3 within 8 KB, DTS within 16 KB. Left to itself the search reads 128 KB and runs
+// every format's probe over it, 14 ms before the first sound.
+constexpr int64_t kWavProbeBytes = 32 * 1024;
 
 struct DictionaryOwner {
     AVDictionary* dictionary = nullptr;
@@ -49,6 +57,8 @@ HRESULT MediaFile::Open(const std::string& nameBytes, std::unique_ptr<MediaFile>
     int result = avformat_open_input(&raw, url.c_str(), nullptr, &options.dictionary);
     if (result >= 0) {
         InputFormatOwner owner(raw);
+        // Only the stream analysis reads this far, so the limit can follow the format found.
+        if (std::strcmp(owner->iformat->name, "wav") == 0) owner->probesize = kWavProbeBytes;
         result = avformat_find_stream_info(owner.get(), nullptr);
         if (result >= 0) file->reset(new MediaFile(std::move(owner)));
     }

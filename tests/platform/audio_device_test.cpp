@@ -111,7 +111,7 @@ TEST_F(AudioDeviceTest, ClockFollowsPlayingStandsWhilePausedAndRunsOnAfterTheEnd
     std::promise<void> ended;
     std::unique_ptr<AudioDevice> device;
     ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), [&] { ended.set_value(); }, &device), S_OK);
-    const std::vector<int16_t> samples = Ramp(8000);  // one second, more than the queue holds
+    const std::vector<int16_t> samples = Ramp(3 * 8000);  // three seconds, more than the queue holds
     EXPECT_EQ(device->PlayedTime(), 0);
     device->Start();
     std::thread writer([&] { device->Write(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2); });
@@ -127,8 +127,8 @@ TEST_F(AudioDeviceTest, ClockFollowsPlayingStandsWhilePausedAndRunsOnAfterTheEnd
     device->EndOfStream();
     ASSERT_EQ(ended.get_future().wait_for(5s), std::future_status::ready);
     const REFERENCE_TIME atEnd = device->PlayedTime();
-    EXPECT_GE(atEnd, 10000000);
-    EXPECT_LT(atEnd, 11000000);
+    EXPECT_GE(atEnd, 30000000);
+    EXPECT_LT(atEnd, 31000000);
     std::this_thread::sleep_for(200ms);
     EXPECT_GT(device->PlayedTime(), atEnd + 1000000) << "time runs on after the audio ended";
 }
@@ -136,9 +136,11 @@ TEST_F(AudioDeviceTest, ClockFollowsPlayingStandsWhilePausedAndRunsOnAfterTheEnd
 TEST_F(AudioDeviceTest, FlushDropsQueuedAudioAndReleasesABlockedWriter) {
     std::unique_ptr<AudioDevice> device;
     ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), nullptr, &device), S_OK);
-    const std::vector<int16_t> samples = Ramp(8000);  // a second: more than the queue holds
+    const std::vector<int16_t> samples = Ramp(3 * 8000);  // three seconds: more than the queue holds
     std::promise<bool> written;
-    std::thread writer([&] { written.set_value(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), 16000)); });
+    std::thread writer([&] {
+        written.set_value(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2));
+    });
     auto result = written.get_future();
     EXPECT_EQ(result.wait_for(200ms), std::future_status::timeout) << "a paused device fills up";
     device->BeginFlush();

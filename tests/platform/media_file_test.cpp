@@ -56,6 +56,41 @@ TEST_F(MediaFileTest, CoverArtIsNeverTheVideoStream) {
     EXPECT_EQ(file->VideoStream(), -1);
 }
 
+// A canonical 44-byte header: 16-bit stereo PCM at 48 kHz around the given bytes.
+std::vector<uint8_t> PcmWav(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> wav;
+    const auto text = [&](const char* four) { wav.insert(wav.end(), four, four + 4); };
+    const auto number = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    text("RIFF");
+    number(static_cast<uint32_t>(36 + data.size()), 4);
+    text("WAVE");
+    text("fmt ");
+    number(16, 4);
+    number(1, 2);  // PCM
+    number(2, 2);
+    number(48000, 4);
+    number(48000 * 4, 4);
+    number(4, 2);
+    number(16, 2);
+    text("data");
+    number(static_cast<uint32_t>(data.size()), 4);
+    wav.insert(wav.end(), data.begin(), data.end());
+    return wav;
+}
+
+TEST_F(MediaFileTest, CompressedAudioStoredAsPcmInAWavIsStillFound) {
+    const std::vector<uint8_t> ac3 = ReadBytes(Make("sound.ac3", AudioSpec("ac3", "ac3", "", 48000, 2, 2.0)));
+    ASSERT_FALSE(ac3.empty());
+    const std::string path = scratch.File("ac3.wav");
+    ASSERT_TRUE(WriteBytes(path, PcmWav(ac3)));
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(path, &file, nullptr), S_OK);
+    ASSERT_GE(file->AudioStream(), 0);
+    EXPECT_EQ(file->Stream(file->AudioStream())->codecpar->codec_id, AV_CODEC_ID_AC3);
+}
+
 TEST_F(MediaFileTest, NameWithColonOpensAsLocalFile) {
     const std::string path = Make("10:30.wav", AudioSpec("wav", "pcm_u8"));
     char previous[4096];
