@@ -545,6 +545,8 @@ TEST_F(Controls, AFileWhoseAudioStopsWhileTheClockRunsClosesAfter15Seconds) {
     const double ran = Seconds(Clock::now() - started);
     EXPECT_GT(ran, 14.5) << "not before 150 ticks";
     EXPECT_LT(ran, 20.0) << "150 ticks after the audio, not at the end of the pictures";
-    EXPECT_GT(lastPolled, 15.0) << "the clock ran on without audio";
+    // The source hands audio over ahead of the device, so the last buffer may reach the
+    // amplifier right at the start: the clock then runs on for the 150 ticks from there.
+    EXPECT_GT(lastPolled, 14.0) << "the clock ran on without audio";
     EXPECT_LT(lastPolled, 18.0);
 }
