@@ -80,6 +80,18 @@ void PrintAudioFormat(IGraphBuilder* graph) {
                 wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM");
 }
 
+// Headless, the pictures are decoded and timed but shown nowhere.
+void PrintVideoFormat(IGraphBuilder* graph) {
+    ComPtr<IBasicVideo> video;
+    LONG width = 0;
+    LONG height = 0;
+    if (FAILED(graph->QueryInterface(IID_IBasicVideo, video.PutVoid())) || FAILED(video->get_VideoWidth(&width)) ||
+        FAILED(video->get_VideoHeight(&height))) {
+        return;
+    }
+    std::printf("Video: %dx%d, not shown\n", static_cast<int>(width), static_cast<int>(height));
+}
+
 // Plays to EC_COMPLETE; false on an abort, or when nothing happens for far longer than the
 // file lasts.
 bool PlayToEnd(IGraphBuilder* graph, double duration) {
@@ -125,7 +137,8 @@ int Render(const char* name) {
     position->get_Duration(&duration);
     std::printf("Duration: %.3f s\n", duration);
     PrintAudioFormat(graph.Get());
-    if (rendered == VFW_S_PARTIAL_RENDER) std::printf("Video: not rendered\n");
+    PrintVideoFormat(graph.Get());
+    if (rendered == VFW_S_PARTIAL_RENDER) std::printf("Some streams of the file are not played.\n");
     std::fflush(stdout);
     if (!PlayToEnd(graph.Get(), duration)) {
         std::fprintf(stderr, "lumora-render: %s: playback stopped before the end\n", name);
