@@ -70,14 +70,14 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::uni
     const size_t capacity = std::max<size_t>(queueFrames, 2u * want.samples) * frameBytes;
     opened->ring = std::make_unique<AudioRing>(capacity);
     if (InitAudio()) {
-        opened->id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened->spec, 0);
+        opened->id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened->obtained, 0);
         if (opened->id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (opened->id == 0) {
         // A machine without sound: SDL may pick a driver whose device cannot be opened.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!InitAudio()) return E_FAIL;
-        opened->id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened->spec, 0);
+        opened->id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened->obtained, 0);
         if (opened->id == 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return E_FAIL;
@@ -160,9 +160,9 @@ REFERENCE_TIME AudioDevice::PlayedTime() {
 
 REFERENCE_TIME AudioDevice::PlayedAt(std::chrono::steady_clock::time_point now) const {
     const int64_t elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now - periodStart).count();
-    const int64_t elapsedFrames = std::max<int64_t>(0, av_rescale(elapsedNs, spec.freq, 1000000000));
+    const int64_t elapsedFrames = std::max<int64_t>(0, av_rescale(elapsedNs, obtained.freq, 1000000000));
     const int64_t frames = framesBefore + std::min(elapsedFrames, framesInPeriod);
-    return av_rescale(frames, UNITS, spec.freq);
+    return av_rescale(frames, UNITS, obtained.freq);
 }
 
 void SDLCALL AudioDevice::FeedCallback(void* self, Uint8* stream, int length) {
@@ -171,7 +171,7 @@ void SDLCALL AudioDevice::FeedCallback(void* self, Uint8* stream, int length) {
 
 void AudioDevice::Feed(Uint8* stream, int length) {
     const size_t got = ring->Read(stream, static_cast<size_t>(length));
-    std::memset(stream + got, spec.silence, static_cast<size_t>(length) - got);
+    std::memset(stream + got, obtained.silence, static_cast<size_t>(length) - got);
     ApplyVolume(stream, static_cast<int>(got));
     bool reportEnd = false;
     {
@@ -194,10 +194,10 @@ void AudioDevice::ApplyVolume(Uint8* stream, int length) const {
     const float level = gain.load();
     if (level == 1.0f || length <= 0) return;
     if (level == 0.0f) {
-        std::memset(stream, spec.silence, static_cast<size_t>(length));
+        std::memset(stream, obtained.silence, static_cast<size_t>(length));
         return;
     }
-    switch (spec.format) {
+    switch (obtained.format) {
     case AUDIO_U8:
         for (int i = 0; i < length; ++i) stream[i] = static_cast<Uint8>(128 + static_cast<int>((stream[i] - 128) * level));
         break;

@@ -67,7 +67,7 @@ private:
     REFERENCE_TIME PlayedAt(std::chrono::steady_clock::time_point now) const;
 
     PcmFormat input;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec obtained{};
     SDL_AudioDeviceID id = 0;
     int deviceFrameBytes = 0;
     std::unique_ptr<AudioRing> ring;

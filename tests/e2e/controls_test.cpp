@@ -109,7 +109,7 @@ protected:
     std::string Make(const std::string& name, double seconds, int rate = kRate) {
         const std::string path = scratch.File(name);
         std::string error;
-        EXPECT_TRUE(WriteTestMedia(path, AudioSpec("wav", "pcm_s16le", "", rate, kChannels, seconds), &error)) << error;
+        EXPECT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", rate, kChannels, seconds), &error)) << error;
         EXPECT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
         return path;
     }
@@ -117,11 +117,11 @@ protected:
     // H.264 at 64 x 48 with AAC audio; the video may run longer than the sound.
     std::string MakeVideo(const std::string& name, double audioSeconds, double videoSeconds) {
         const std::string path = scratch.File(name);
-        TestMediaSpec spec = AudioSpec("mp4", "aac", "", kRate, kChannels, audioSeconds);
-        spec.withVideo = true;
-        spec.videoSeconds = videoSeconds;
+        MediaRecipe recipe = AudioRecipe("mp4", "aac", "", kRate, kChannels, audioSeconds);
+        recipe.withVideo = true;
+        recipe.videoSeconds = videoSeconds;
         std::string error;
-        EXPECT_TRUE(WriteTestMedia(path, spec, &error)) << error;
+        EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
         return path;
     }
 

@@ -40,7 +40,7 @@ protected:
         client = XClient::Connect(session->Display());
         ASSERT_TRUE(client);
         std::string error;
-        ASSERT_TRUE(WriteTestMedia(song, AudioSpec("wav", "pcm_s16le", "s16", 8000, 1, 20.0), &error)) << error;
+        ASSERT_TRUE(WriteTestMedia(song, AudioRecipe("wav", "pcm_s16le", "s16", 8000, 1, 20.0), &error)) << error;
     }
 
     // Starts the player; its window, managed and viewable, or 0.
@@ -153,10 +153,10 @@ TEST_F(PlacementEscape, StaysWhileActiveAndGlidesAwayOnceCoveredInTheBackground)
 
 TEST_F(PlacementEscape, CaptionOptionNamesTheWindowAndSmallOptionShrinksIt) {
     const std::string clip = directory.File("clip.mp4");
-    TestMediaSpec spec = AudioSpec("mp4", "aac", "", 44100, 2, 10.0);
-    spec.withVideo = true;  // 64 x 48
+    MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 10.0);
+    recipe.withVideo = true;  // 64 x 48
     std::string error;
-    ASSERT_TRUE(WriteTestMedia(clip, spec, &error)) << error;
+    ASSERT_TRUE(WriteTestMedia(clip, recipe, &error)) << error;
 
     PlayerProcess named;
     const uint32_t first = Start(&named, {"-t", "Evening news", clip});
@@ -187,13 +187,13 @@ TEST(PlacementEscapeFullScreen, VideoWiderThanTheWorkAreaOpensAtTheLeftEdgeInFul
     ASSERT_TRUE(client);
     ScratchDirectory directory;
     const std::string clip = directory.File("wide.mp4");
-    TestMediaSpec spec = AudioSpec("mp4", "aac", "", 44100, 2, 5.0);
-    spec.withVideo = true;
-    spec.videoQuadrants = true;
-    spec.videoWidth = 704;  // with its scroll bar and frame, wider than the 640 of the screen
-    spec.videoHeight = 96;
+    MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 5.0);
+    recipe.withVideo = true;
+    recipe.videoQuadrants = true;
+    recipe.videoWidth = 704;  // with its scroll bar and frame, wider than the 640 of the screen
+    recipe.videoHeight = 96;
     std::string error;
-    ASSERT_TRUE(WriteTestMedia(clip, spec, &error)) << error;
+    ASSERT_TRUE(WriteTestMedia(clip, recipe, &error)) << error;
 
     PlayerProcess player = PlayerProcess::Start(*session, {clip});
     ASSERT_TRUE(player);

@@ -22,28 +22,28 @@ using namespace std::chrono_literals;
 
 struct PlaybackCase {
     const char* name;
-    TestMediaSpec spec;
+    MediaRecipe recipe;
 };
 
 void PrintTo(const PlaybackCase& test, std::ostream* out) { *out << test.name; }
 
-TestMediaSpec Tagged(TestMediaSpec spec) {
-    spec.tags = {{"title", "Test Title"}, {"artist", "Test Artist"}, {"comment", "Test Comment"}, {"copyright", "Test Copyright"}};
-    return spec;
+MediaRecipe Tagged(MediaRecipe recipe) {
+    recipe.tags = {{"title", "Test Title"}, {"artist", "Test Artist"}, {"comment", "Test Comment"}, {"copyright", "Test Copyright"}};
+    return recipe;
 }
 
-TestMediaSpec WithVideo(TestMediaSpec spec) {
-    spec.withVideo = true;
-    return spec;
+MediaRecipe WithVideo(MediaRecipe recipe) {
+    recipe.withVideo = true;
+    return recipe;
 }
 
 class PlaybackTest : public testing::Test {
 protected:
     void SetUp() override { UseDiskAudio(scratch.File("played.raw")); }
 
-    std::string Make(const std::string& name, const TestMediaSpec& spec) {
+    std::string Make(const std::string& name, const MediaRecipe& recipe) {
         std::string error;
-        EXPECT_TRUE(WriteTestMedia(scratch.File(name), spec, &error)) << error;
+        EXPECT_TRUE(WriteTestMedia(scratch.File(name), recipe, &error)) << error;
         EXPECT_TRUE(DecodeReferenceAudio(scratch.File(name), &reference, &error)) << error;
         return scratch.File(name);
     }
@@ -84,15 +84,15 @@ protected:
 class PlaybackTableTest : public PlaybackTest, public testing::WithParamInterface<PlaybackCase> {};
 
 TEST_P(PlaybackTableTest, DevicePlaysEveryDecodedSampleAmplifiedOnceInOrder) {
-    const TestMediaSpec& spec = GetParam().spec;
-    if (!EncoderAvailable(spec.audioEncoder)) GTEST_SKIP() << "no encoder " << spec.audioEncoder;
-    const std::string path = Make(std::string(GetParam().name) + "." + spec.container, spec);
+    const MediaRecipe& recipe = GetParam().recipe;
+    if (!EncoderAvailable(recipe.audioEncoder)) GTEST_SKIP() << "no encoder " << recipe.audioEncoder;
+    const std::string path = Make(std::string(GetParam().name) + "." + recipe.container, recipe);
     ASSERT_EQ(Build(path), S_OK) << "every stream, the video too";
     int bits = 0, tag = 0, channels = 0, rate = 0;
     ASSERT_TRUE(RendererInputType(graph.Get(), &bits, &tag, &channels, &rate));
     EXPECT_EQ(bits, reference.bytesPerSample * 8) << "the decoder's own layout is kept";
-    EXPECT_EQ(channels, spec.channels);
-    EXPECT_EQ(rate, spec.sampleRate);
+    EXPECT_EQ(channels, recipe.channels);
+    EXPECT_EQ(rate, recipe.sampleRate);
     ResetGainStateForTesting();
     ASSERT_EQ(control->Run(), S_OK);
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
@@ -103,21 +103,21 @@ TEST_P(PlaybackTableTest, DevicePlaysEveryDecodedSampleAmplifiedOnceInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlaybackTableTest,
-    testing::Values(PlaybackCase{"wav_u8_mono_8k", AudioSpec("wav", "pcm_u8", "", 8000, 1)},
-                    PlaybackCase{"wav_s16_stereo_44k_tags", Tagged(AudioSpec("wav", "pcm_s16le", "", 44100, 2))},
-                    PlaybackCase{"wav_s32_surround_48k", AudioSpec("wav", "pcm_s32le", "", 48000, 6)},
-                    PlaybackCase{"wav_f32_stereo_96k", AudioSpec("wav", "pcm_f32le", "", 96000, 2)},
-                    PlaybackCase{"wav_f64_mono_192k", AudioSpec("wav", "pcm_f64le", "", 192000, 1)},
-                    PlaybackCase{"flac_s16_stereo_44k_tags", Tagged(AudioSpec("flac", "flac", "s16", 44100, 2))},
-                    PlaybackCase{"flac_s32_surround_96k", AudioSpec("flac", "flac", "s32", 96000, 6)},
-                    PlaybackCase{"vorbis_stereo_44k_tags", Tagged(AudioSpec("ogg", "libvorbis", "", 44100, 2))},
-                    PlaybackCase{"opus_surround_48k", AudioSpec("ogg", "libopus", "", 48000, 6)},
-                    PlaybackCase{"mp3_stereo_32k", AudioSpec("mp3", "libmp3lame", "", 32000, 2)},
-                    PlaybackCase{"aac_h264_mp4_stereo_44k_tags", Tagged(WithVideo(AudioSpec("mp4", "aac", "", 44100, 2)))}),
+    testing::Values(PlaybackCase{"wav_u8_mono_8k", AudioRecipe("wav", "pcm_u8", "", 8000, 1)},
+                    PlaybackCase{"wav_s16_stereo_44k_tags", Tagged(AudioRecipe("wav", "pcm_s16le", "", 44100, 2))},
+                    PlaybackCase{"wav_s32_surround_48k", AudioRecipe("wav", "pcm_s32le", "", 48000, 6)},
+                    PlaybackCase{"wav_f32_stereo_96k", AudioRecipe("wav", "pcm_f32le", "", 96000, 2)},
+                    PlaybackCase{"wav_f64_mono_192k", AudioRecipe("wav", "pcm_f64le", "", 192000, 1)},
+                    PlaybackCase{"flac_s16_stereo_44k_tags", Tagged(AudioRecipe("flac", "flac", "s16", 44100, 2))},
+                    PlaybackCase{"flac_s32_surround_96k", AudioRecipe("flac", "flac", "s32", 96000, 6)},
+                    PlaybackCase{"vorbis_stereo_44k_tags", Tagged(AudioRecipe("ogg", "libvorbis", "", 44100, 2))},
+                    PlaybackCase{"opus_surround_48k", AudioRecipe("ogg", "libopus", "", 48000, 6)},
+                    PlaybackCase{"mp3_stereo_32k", AudioRecipe("mp3", "libmp3lame", "", 32000, 2)},
+                    PlaybackCase{"aac_h264_mp4_stereo_44k_tags", Tagged(WithVideo(AudioRecipe("mp4", "aac", "", 44100, 2)))}),
     [](const testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlaybackTest, SeekBeforeStartingPlaysFromExactlyThere) {
-    const std::string path = Make("seek.wav", AudioSpec("wav", "pcm_s16le", "", 44100, 2, 2.0));
+    const std::string path = Make("seek.wav", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 2.0));
     ASSERT_EQ(Build(path), S_OK);
     ASSERT_EQ(position->put_CurrentPosition(1.25), S_OK);
     ResetGainStateForTesting();
@@ -140,7 +140,7 @@ std::vector<bool> Signs(const std::vector<uint8_t>& bytes) {
 }
 
 TEST_F(PlaybackTest, SeekWhilePlayingContinuesAtTheTargetWithNothingLostOrRepeated) {
-    const std::string path = Make("seek.wav", AudioSpec("wav", "pcm_s16le", "", 44100, 2, 2.5));
+    const std::string path = Make("seek.wav", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 2.5));
     ASSERT_EQ(Build(path), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
     std::this_thread::sleep_for(500ms);
@@ -159,7 +159,7 @@ TEST_F(PlaybackTest, SeekWhilePlayingContinuesAtTheTargetWithNothingLostOrRepeat
 }
 
 TEST_F(PlaybackTest, PauseAndResumeLoseNothing) {
-    const std::string path = Make("pause.wav", AudioSpec("wav", "pcm_s16le", "", 44100, 2, 1.5));
+    const std::string path = Make("pause.wav", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 1.5));
     ASSERT_EQ(Build(path), S_OK);
     ResetGainStateForTesting();
     ASSERT_EQ(control->Run(), S_OK);
@@ -182,7 +182,7 @@ void PrintTo(const BrokenCase& test, std::ostream* out) { *out << test.name; }
 class BrokenInputTest : public PlaybackTest, public testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenInputTest, FailsCleanlyOrEndsCleanly) {
-    const std::string good = Make("good.wav", AudioSpec("wav", "pcm_s16le", "", 8000, 1, 0.5));
+    const std::string good = Make("good.wav", AudioRecipe("wav", "pcm_s16le", "", 8000, 1, 0.5));
     const std::string path = scratch.File(std::string(GetParam().name) + ".bin");
     ASSERT_TRUE(WriteBytes(path, GetParam().bytes(ReadBytes(good))));
     const HRESULT rendered = Build(path);

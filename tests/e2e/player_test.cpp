@@ -35,10 +35,10 @@ TEST_F(Player, ShowsTheTagsAndThePathAndExitsAtTheEnd) {
     session->UseAsDefaultDisplay();
     ScratchDirectory directory;
     const std::string path = directory.File("quiet song.flac");
-    TestMediaSpec spec = AudioSpec("flac", "flac", "s16", 44100, 2, 1.0);
-    spec.tags = {{"title", "Quiet song"}, {"artist", "Someone"}};
+    MediaRecipe recipe = AudioRecipe("flac", "flac", "s16", 44100, 2, 1.0);
+    recipe.tags = {{"title", "Quiet song"}, {"artist", "Someone"}};
     std::string error;
-    ASSERT_TRUE(WriteTestMedia(path, spec, &error)) << error;
+    ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::u16string info;
     std::u16string caption;

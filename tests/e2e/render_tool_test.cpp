@@ -42,10 +42,10 @@ ToolRun RunTool(const ScratchDirectory& scratch, const std::string& arguments) {
 
 TEST(RenderTool, PlaysAFileToItsEndAndSaysWhatItFound) {
     ScratchDirectory scratch;
-    TestMediaSpec spec = AudioSpec("wav", "pcm_s16le", "", 22050, 1, 0.5);
-    spec.tags = {{"title", "Short one"}};
+    MediaRecipe recipe = AudioRecipe("wav", "pcm_s16le", "", 22050, 1, 0.5);
+    recipe.tags = {{"title", "Short one"}};
     std::string error;
-    ASSERT_TRUE(WriteTestMedia(scratch.File("short.wav"), spec, &error)) << error;
+    ASSERT_TRUE(WriteTestMedia(scratch.File("short.wav"), recipe, &error)) << error;
     const ToolRun run = RunTool(scratch, "'" + scratch.File("short.wav") + "'");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The media maker writes whole encoder frames, so the file lasts a little over 0.5 s.

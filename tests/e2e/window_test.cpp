@@ -40,7 +40,7 @@ int Height(const XRect& rect) { return rect.bottom - rect.top; }
 struct MediaCase {
     const char* name;
     const char* fileName;
-    TestMediaSpec spec;
+    MediaRecipe recipe;
     std::u16string caption;
     std::u16string fieldLines;  // the information text before its path line
 };
@@ -48,24 +48,24 @@ struct MediaCase {
 void PrintTo(const MediaCase& test, std::ostream* out) { *out << test.name; }
 
 MediaCase TaggedAudio() {
-    MediaCase test{"TaggedAudio", "quiet song.flac", AudioSpec("flac", "flac", "s16", 44100, 2, 1.5), u"Quiet song",
+    MediaCase test{"TaggedAudio", "quiet song.flac", AudioRecipe("flac", "flac", "s16", 44100, 2, 1.5), u"Quiet song",
                    u"AuthorName:Someone\r\nTitle:Quiet song\r\nDescription:Made for a test\r\nCopyright:Nobody\r\n"};
-    test.spec.tags = {{"title", "Quiet song"}, {"artist", "Someone"}, {"comment", "Made for a test"},
+    test.recipe.tags = {{"title", "Quiet song"}, {"artist", "Someone"}, {"comment", "Made for a test"},
                       {"copyright", "Nobody"}};
     return test;
 }
 
 // Wider than the player's 280-pixel floor, so the video's own width sizes the window.
 MediaCase UntaggedVideo() {
-    MediaCase test{"UntaggedVideo", "clip.mp4", AudioSpec("mp4", "aac", "", 44100, 2, 1.5), u"clip.mp4", u""};
-    test.spec.withVideo = true;
-    test.spec.videoWidth = 320;
-    test.spec.videoHeight = 240;
+    MediaCase test{"UntaggedVideo", "clip.mp4", AudioRecipe("mp4", "aac", "", 44100, 2, 1.5), u"clip.mp4", u""};
+    test.recipe.withVideo = true;
+    test.recipe.videoWidth = 320;
+    test.recipe.videoHeight = 240;
     return test;
 }
 
-int VideoWidthOf(const TestMediaSpec& spec) { return spec.withVideo ? spec.videoWidth : 0; }
-int VideoHeightOf(const TestMediaSpec& spec) { return spec.withVideo ? spec.videoHeight : 0; }
+int VideoWidthOf(const MediaRecipe& recipe) { return recipe.withVideo ? recipe.videoWidth : 0; }
+int VideoHeightOf(const MediaRecipe& recipe) { return recipe.withVideo ? recipe.videoHeight : 0; }
 
 class PlayerWindow : public ::testing::Test {
 protected:
@@ -76,9 +76,9 @@ protected:
         ASSERT_TRUE(client);
     }
 
-    std::string Make(const char* fileName, const TestMediaSpec& spec) {
+    std::string Make(const char* fileName, const MediaRecipe& recipe) {
         std::string error;
-        EXPECT_TRUE(WriteTestMedia(scratch.File(fileName), spec, &error)) << error;
+        EXPECT_TRUE(WriteTestMedia(scratch.File(fileName), recipe, &error)) << error;
         return scratch.File(fileName);
     }
 
@@ -145,7 +145,7 @@ class PlayerWindowTable : public PlayerWindow, public ::testing::WithParamInterf
 
 TEST_P(PlayerWindowTable, ShowsCaptionAndInformationAtTheFormulaSizeAndPlaysToTheEnd) {
     const MediaCase& test = GetParam();
-    const std::string path = Make(test.fileName, test.spec);
+    const std::string path = Make(test.fileName, test.recipe);
     InProcessPlayer run({"lumora", path});
     WindowLook look;
     std::u16string laterPosition;
@@ -159,8 +159,8 @@ TEST_P(PlayerWindowTable, ShowsCaptionAndInformationAtTheFormulaSizeAndPlaysToTh
     EXPECT_GT(laterPosition, look.position) << "the position text advances";
 
     // The outer size that holds the video (at least 280 wide) above three rows.
-    const int videoWidth = VideoWidthOf(test.spec);
-    const int videoHeight = VideoHeightOf(test.spec);
+    const int videoWidth = VideoWidthOf(test.recipe);
+    const int videoHeight = VideoHeightOf(test.recipe);
     const int clientWidth = std::max(videoWidth, 280);
     const int clientHeight = videoHeight + 3 * look.rowHeight;
     const int outerWidth = clientWidth + look.scrollBarWidth + 2 * look.frameWidth;
@@ -179,7 +179,7 @@ TEST_P(PlayerWindowTable, ShowsCaptionAndInformationAtTheFormulaSizeAndPlaysToTh
 
 TEST_P(PlayerWindowTable, RealProgramPlaysTheAmplifiedInputToTheEndAndExitsWithZero) {
     const MediaCase& test = GetParam();
-    const std::string path = Make(test.fileName, test.spec);
+    const std::string path = Make(test.fileName, test.recipe);
     DecodedAudio reference;
     std::string error;
     ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
@@ -303,10 +303,10 @@ void ReadPicture(XClient& x, const XRect& origin, const LayoutCase& c, PlacedWin
 }
 
 TEST_F(PlayerWindow, LayoutPlacesTheRealControlsAndTheVideoForEachClientSize) {
-    TestMediaSpec spec = UntaggedVideo().spec;
-    spec.seconds = 4.0;
-    spec.videoQuadrants = true;
-    InProcessPlayer run({"lumora", Make("clip.mp4", spec)});
+    MediaRecipe recipe = UntaggedVideo().recipe;
+    recipe.seconds = 4.0;
+    recipe.videoQuadrants = true;
+    InProcessPlayer run({"lumora", Make("clip.mp4", recipe)});
     std::vector<PlacedWindow> placed(std::size(kLayoutCases));
     auto at = 500ms;
     for (size_t i = 0; i < std::size(kLayoutCases); ++i, at += 400ms) {
@@ -362,9 +362,9 @@ bool SavePng(const std::vector<uint32_t>& pixels, const XRect& area, const std::
 
 TEST_P(PlayerWindowTable, ScreenshotWhilePlaying) {
     const MediaCase& test = GetParam();
-    TestMediaSpec spec = test.spec;
-    spec.seconds = 4.0;
-    const std::string path = Make(test.fileName, spec);
+    MediaRecipe recipe = test.recipe;
+    recipe.seconds = 4.0;
+    const std::string path = Make(test.fileName, recipe);
     PlayerProcess lumora = PlayerProcess::Start(*session, {path});
     const uint32_t window = lumora.WaitForWindow(*client);
     ASSERT_NE(window, 0u);
@@ -431,7 +431,7 @@ RowStrokes ButtonGlyph(XClient& x) {
 // two equally dark bars, not blurred into one or into a dark and a faint bar, and the paused
 // glyph "＞" as one stroke, not the box of a missing glyph.
 TEST_F(PlayerWindow, ButtonGlyphsAreDrawnCrisply) {
-    InProcessPlayer run({"lumora", Make("quiet song.flac", TaggedAudio().spec)});
+    InProcessPlayer run({"lumora", Make("quiet song.flac", TaggedAudio().recipe)});
     RowStrokes playing;
     RowStrokes paused;
     run.At(500ms, [&] {

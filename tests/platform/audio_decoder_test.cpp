@@ -32,7 +32,7 @@ std::vector<uint8_t> DecodeAll(AudioDecoder& decoder) {
 
 struct DecodeCase {
     const char* name;
-    TestMediaSpec spec;
+    MediaRecipe recipe;
     const char* ownFormat;  // the packed format offered first
 };
 
@@ -45,18 +45,18 @@ protected:
 
 TEST_P(AudioDecoderTest, DeliversTheDecodersSamplesInterleavedAndUnchanged) {
     const DecodeCase& test = GetParam();
-    if (!EncoderAvailable(test.spec.audioEncoder)) GTEST_SKIP() << "no encoder " << test.spec.audioEncoder;
-    const std::string path = scratch.File(std::string(test.name) + "." + test.spec.container);
+    if (!EncoderAvailable(test.recipe.audioEncoder)) GTEST_SKIP() << "no encoder " << test.recipe.audioEncoder;
+    const std::string path = scratch.File(std::string(test.name) + "." + test.recipe.container);
     std::string error;
-    ASSERT_TRUE(WriteTestMedia(path, test.spec, &error)) << error;
+    ASSERT_TRUE(WriteTestMedia(path, test.recipe, &error)) << error;
     DecodedAudio reference;
     ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
     Opened opened = Open(path);
     ASSERT_TRUE(opened.decoder);
     const PcmFormat own = opened.decoder->OfferedFormats().front();
     EXPECT_STREQ(av_get_sample_fmt_name(own.sampleFormat), test.ownFormat);
-    EXPECT_EQ(own.sampleRate, test.spec.sampleRate);
-    EXPECT_EQ(own.channels, test.spec.channels);
+    EXPECT_EQ(own.sampleRate, test.recipe.sampleRate);
+    EXPECT_EQ(own.channels, test.recipe.channels);
     EXPECT_EQ(opened.decoder->OfferedFormats().back().sampleFormat, AV_SAMPLE_FMT_FLT);
     const std::vector<uint8_t> bytes = DecodeAll(*opened.decoder);
     EXPECT_EQ(bytes.size(), reference.bytes.size());
@@ -64,18 +64,18 @@ TEST_P(AudioDecoderTest, DeliversTheDecodersSamplesInterleavedAndUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, AudioDecoderTest,
-    testing::Values(DecodeCase{"wav_u8_mono", AudioSpec("wav", "pcm_u8", "", 8000, 1), "u8"},
-                    DecodeCase{"wav_f64_stereo", AudioSpec("wav", "pcm_f64le", "", 48000, 2), "dbl"},
-                    DecodeCase{"flac_s32_surround", AudioSpec("flac", "flac", "s32", 96000, 6), "s32"},
-                    DecodeCase{"vorbis_stereo", AudioSpec("ogg", "libvorbis", "", 44100, 2), "flt"},
-                    DecodeCase{"aac_mp4_mono", AudioSpec("mp4", "aac", "", 22050, 1), "flt"}),
+    testing::Values(DecodeCase{"wav_u8_mono", AudioRecipe("wav", "pcm_u8", "", 8000, 1), "u8"},
+                    DecodeCase{"wav_f64_stereo", AudioRecipe("wav", "pcm_f64le", "", 48000, 2), "dbl"},
+                    DecodeCase{"flac_s32_surround", AudioRecipe("flac", "flac", "s32", 96000, 6), "s32"},
+                    DecodeCase{"vorbis_stereo", AudioRecipe("ogg", "libvorbis", "", 44100, 2), "flt"},
+                    DecodeCase{"aac_mp4_mono", AudioRecipe("mp4", "aac", "", 22050, 1), "flt"}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(AudioDecoder, ConvertsToFloatWhenThatFormatIsChosen) {
     ScratchDirectory scratch;
     const std::string path = scratch.File("s16.wav");
     std::string error;
-    ASSERT_TRUE(WriteTestMedia(path, AudioSpec("wav", "pcm_s16le", "", 44100, 2), &error)) << error;
+    ASSERT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", 44100, 2), &error)) << error;
     DecodedAudio reference;
     ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
     Opened opened = Open(path);
@@ -100,11 +100,11 @@ TEST(AudioDecoder, ConvertsToFloatWhenThatFormatIsChosen) {
 
 TEST(AudioDecoder, RestartAfterSeekBeginsExactlyAtTheTarget) {
     ScratchDirectory scratch;
-    for (const TestMediaSpec& spec : {AudioSpec("wav", "pcm_s16le", "", 44100, 2, 2.0),
-                                      AudioSpec("flac", "flac", "s16", 48000, 1, 2.0)}) {
-        const std::string path = scratch.File("seek." + spec.container);
+    for (const MediaRecipe& recipe : {AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 2.0),
+                                      AudioRecipe("flac", "flac", "s16", 48000, 1, 2.0)}) {
+        const std::string path = scratch.File("seek." + recipe.container);
         std::string error;
-        ASSERT_TRUE(WriteTestMedia(path, spec, &error)) << error;
+        ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
         DecodedAudio reference;
         ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
         Opened opened = Open(path);
@@ -115,10 +115,10 @@ TEST(AudioDecoder, RestartAfterSeekBeginsExactlyAtTheTarget) {
         opened.decoder->Restart(target);
         const std::vector<uint8_t> bytes = DecodeAll(*opened.decoder);
         const size_t frameBytes = static_cast<size_t>(reference.channels) * reference.bytesPerSample;
-        const size_t skipped = static_cast<size_t>(av_rescale(target, spec.sampleRate, UNITS)) * frameBytes;
-        ASSERT_EQ(bytes.size(), reference.bytes.size() - skipped) << spec.container;
+        const size_t skipped = static_cast<size_t>(av_rescale(target, recipe.sampleRate, UNITS)) * frameBytes;
+        ASSERT_EQ(bytes.size(), reference.bytes.size() - skipped) << recipe.container;
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reference.bytes.begin() + static_cast<ptrdiff_t>(skipped)))
-            << spec.container;
+            << recipe.container;
     }
 }
 
@@ -126,8 +126,8 @@ TEST(AudioDecoder, MidStreamFormatChangeIsConvertedToTheChosenFormat) {
     if (!EncoderAvailable("libmp3lame")) GTEST_SKIP() << "no MP3 encoder";
     ScratchDirectory scratch;
     std::string error;
-    ASSERT_TRUE(WriteTestMedia(scratch.File("a.mp3"), AudioSpec("mp3", "libmp3lame", "", 44100, 2, 1.0), &error));
-    ASSERT_TRUE(WriteTestMedia(scratch.File("b.mp3"), AudioSpec("mp3", "libmp3lame", "", 22050, 1, 1.0), &error));
+    ASSERT_TRUE(WriteTestMedia(scratch.File("a.mp3"), AudioRecipe("mp3", "libmp3lame", "", 44100, 2, 1.0), &error));
+    ASSERT_TRUE(WriteTestMedia(scratch.File("b.mp3"), AudioRecipe("mp3", "libmp3lame", "", 22050, 1, 1.0), &error));
     std::vector<uint8_t> joined = ReadBytes(scratch.File("a.mp3"));
     const std::vector<uint8_t> second = ReadBytes(scratch.File("b.mp3"));
     joined.insert(joined.end(), second.begin(), second.end());

@@ -45,9 +45,9 @@ private:
 class FilterGraphTest : public testing::Test {
 protected:
     void SetUp() override { UseDiskAudio(scratch.File("played.raw")); }
-    std::string Make(const std::string& name, const TestMediaSpec& spec) {
+    std::string Make(const std::string& name, const MediaRecipe& recipe) {
         std::string error;
-        EXPECT_TRUE(WriteTestMedia(scratch.File(name), spec, &error)) << error;
+        EXPECT_TRUE(WriteTestMedia(scratch.File(name), recipe, &error)) << error;
         return scratch.File(name);
     }
     static std::u16string Wide(const std::string& path) { return std::u16string(path.begin(), path.end()); }
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(FilterGraphTest, PlaysAFileToItsEndExactlyAndSignalsCompletionOnce) {
-    const std::string path = Make("tone.wav", AudioSpec("wav", "pcm_s16le", "", 44100, 2, 0.5));
+    const std::string path = Make("tone.wav", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 0.5));
     DecodedAudio reference;
     std::string error;
     ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
@@ -90,9 +90,9 @@ TEST_F(FilterGraphTest, PlaysAFileToItsEndExactlyAndSignalsCompletionOnce) {
 }
 
 TEST_F(FilterGraphTest, AFileWithVideoRendersBothStreamsAndTheVideoInterfacesAnswer) {
-    TestMediaSpec spec = AudioSpec("mp4", "aac");
-    spec.withVideo = true;
-    const std::string path = Make("movie.mp4", spec);
+    MediaRecipe recipe = AudioRecipe("mp4", "aac");
+    recipe.withVideo = true;
+    const std::string path = Make("movie.mp4", recipe);
     ComPtr<IGraphBuilder> graph = NewGraph();
     EXPECT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), S_OK);
     EXPECT_EQ(FilterNames(graph.Get()), (std::vector<std::u16string>{Wide(path), u"Audio Renderer", u"Video Renderer"}));
@@ -148,7 +148,7 @@ TEST_F(FilterGraphTest, FileThatCannotRenderLeavesTheGraphAsItWas) {
 }
 
 TEST_F(FilterGraphTest, FiltersInTheGraphAreTriedBeforeNewRenderers) {
-    const std::string path = Make("tone.wav", AudioSpec("wav", "pcm_u8", "", 8000, 1, 0.3));
+    const std::string path = Make("tone.wav", AudioRecipe("wav", "pcm_u8", "", 8000, 1, 0.3));
     ComPtr<IGraphBuilder> graph = NewGraph();
     ComPtr<IBaseFilter> renderer;
     ASSERT_EQ(CreateAudioRenderer(renderer.Put()), S_OK);
@@ -184,7 +184,7 @@ TEST_F(FilterGraphTest, NamesAreMadeUniqueAndFilterCanBeFoundAndRemoved) {
 TEST_F(FilterGraphTest, EventsPostTheNotifyMessageFromTheStreamingThreads) {
     RecordingHost host;
     SetWindowHost(&host);
-    const std::string path = Make("short.wav", AudioSpec("wav", "pcm_s16le", "", 8000, 1, 0.2));
+    const std::string path = Make("short.wav", AudioRecipe("wav", "pcm_s16le", "", 8000, 1, 0.2));
     {
         ComPtr<IGraphBuilder> graph = NewGraph();
         ComPtr<IMediaEventEx> events;
@@ -212,7 +212,7 @@ TEST_F(FilterGraphTest, EventsPostTheNotifyMessageFromTheStreamingThreads) {
 }
 
 TEST_F(FilterGraphTest, ReleasingARunningGraphStopsEverythingFirst) {
-    const std::string path = Make("long.wav", AudioSpec("wav", "pcm_s16le", "", 44100, 2, 3.0));
+    const std::string path = Make("long.wav", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 3.0));
     ComPtr<IGraphBuilder> graph = NewGraph();
     ASSERT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), S_OK);
     ComPtr<IMediaControl> control;
@@ -230,7 +230,7 @@ TEST_F(FilterGraphTest, ReleasingARunningGraphStopsEverythingFirst) {
 }
 
 TEST_F(FilterGraphTest, PositionFollowsPlayingAndSeekingMovesIt) {
-    const std::string path = Make("two.wav", AudioSpec("wav", "pcm_s16le", "", 44100, 2, 2.0));
+    const std::string path = Make("two.wav", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 2.0));
     ComPtr<IGraphBuilder> graph = NewGraph();
     ASSERT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), S_OK);
     ComPtr<IMediaControl> control;

@@ -129,14 +129,15 @@ TEST_F(Geometry, MetricsAreKnownBeforeAnyWindowIsShown) {
 TEST_F(Geometry, ChildRectanglesAreInTheParentsClientCoordinates) {
     HWND window = CreateManaged(RECT{100, 120, 500, 420});
     HWND child = CreateChild(window, u"EDIT", WS_CHILD | WS_VISIBLE, RECT{10, 20, 110, 36}, 2);
-    const XFrame frame = *X().Frame(NativeIdOf(window));
+    // Measured from where the parent's client area really is, which the window manager may
+    // still be settling under load.
+    const XRect client = *X().ClientRect(NativeIdOf(window));
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(child, &rect));
-    EXPECT_EQ(ToX(rect),
-              (XRect{100 + frame.left + 10, 120 + frame.top + 20, 100 + frame.left + 110, 120 + frame.top + 36}));
+    EXPECT_EQ(ToX(rect), (XRect{client.left + 10, client.top + 20, client.left + 110, client.top + 36}));
     MoveWindow(child, 0, 0, 50, 16, FALSE);
     GetWindowRect(child, &rect);
-    EXPECT_EQ(rect.left, 100 + frame.left);
+    EXPECT_EQ(rect.left, client.left);
     EXPECT_EQ(rect.right - rect.left, 50);
     MoveWindow(child, 0, 0, -5, -5, FALSE);
     GetClientRect(child, &rect);

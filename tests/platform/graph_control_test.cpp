@@ -100,7 +100,7 @@ TEST_F(GraphControlTest, SeekingWhileRunningStartsTheNewSegmentFromNow) {
     UseDiskAudio(scratch.File("played.raw"));
     std::string error;
     const std::string path = scratch.File("two.wav");
-    ASSERT_TRUE(WriteTestMedia(path, AudioSpec("wav", "pcm_s16le", "", 44100, 2, 2.0), &error)) << error;
+    ASSERT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 2.0), &error)) << error;
     ASSERT_EQ(graph->RenderFile(std::u16string(path.begin(), path.end()).c_str(), nullptr), S_OK);
     ComPtr<IMediaPosition> position;
     graph.As(IID_IMediaPosition, &position);

@@ -11,22 +11,22 @@ namespace {
 
 class MediaFileTest : public testing::Test {
 protected:
-    std::string Make(const std::string& name, const TestMediaSpec& spec) {
+    std::string Make(const std::string& name, const MediaRecipe& recipe) {
         std::string error;
         const std::string path = scratch.File(name);
-        EXPECT_TRUE(WriteTestMedia(path, spec, &error)) << error;
+        EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
         return path;
     }
     ScratchDirectory scratch;
 };
 
 TEST_F(MediaFileTest, ReadsTagsOfTheFileAndFailsForAbsentOnes) {
-    TestMediaSpec spec = AudioSpec("wav", "pcm_s16le");
-    spec.tags = {{"title", "Song"}, {"artist", "Band"}, {"comment", "Notes"}, {"copyright", "2024 Us"}};
+    MediaRecipe recipe = AudioRecipe("wav", "pcm_s16le");
+    recipe.tags = {{"title", "Song"}, {"artist", "Band"}, {"comment", "Notes"}, {"copyright", "2024 Us"}};
     std::unique_ptr<MediaFile> file;
-    ASSERT_EQ(MediaFile::Open(Make("tags.wav", spec), &file, nullptr), S_OK);
+    ASSERT_EQ(MediaFile::Open(Make("tags.wav", recipe), &file, nullptr), S_OK);
     std::string value;
-    for (const auto& [key, expected] : spec.tags) {
+    for (const auto& [key, expected] : recipe.tags) {
         EXPECT_TRUE(file->Tag(key.c_str(), &value)) << key;
         EXPECT_EQ(value, expected);
     }
@@ -34,11 +34,11 @@ TEST_F(MediaFileTest, ReadsTagsOfTheFileAndFailsForAbsentOnes) {
 }
 
 TEST_F(MediaFileTest, ReportsDurationAndStreams) {
-    TestMediaSpec spec = AudioSpec("mp4", "aac");
-    spec.seconds = 1.0;
-    spec.withVideo = true;
+    MediaRecipe recipe = AudioRecipe("mp4", "aac");
+    recipe.seconds = 1.0;
+    recipe.withVideo = true;
     std::unique_ptr<MediaFile> file;
-    ASSERT_EQ(MediaFile::Open(Make("movie.mp4", spec), &file, nullptr), S_OK);
+    ASSERT_EQ(MediaFile::Open(Make("movie.mp4", recipe), &file, nullptr), S_OK);
     ASSERT_GE(file->AudioStream(), 0);
     ASSERT_GE(file->VideoStream(), 0);
     EXPECT_EQ(file->Stream(file->AudioStream())->codecpar->codec_type, AVMEDIA_TYPE_AUDIO);
@@ -48,10 +48,10 @@ TEST_F(MediaFileTest, ReportsDurationAndStreams) {
 
 TEST_F(MediaFileTest, CoverArtIsNeverTheVideoStream) {
     if (!EncoderAvailable("libmp3lame")) GTEST_SKIP() << "no MP3 encoder";
-    TestMediaSpec spec = AudioSpec("mp3", "libmp3lame");
-    spec.withCoverArt = true;
+    MediaRecipe recipe = AudioRecipe("mp3", "libmp3lame");
+    recipe.withCoverArt = true;
     std::unique_ptr<MediaFile> file;
-    ASSERT_EQ(MediaFile::Open(Make("cover.mp3", spec), &file, nullptr), S_OK);
+    ASSERT_EQ(MediaFile::Open(Make("cover.mp3", recipe), &file, nullptr), S_OK);
     EXPECT_GE(file->AudioStream(), 0);
     EXPECT_EQ(file->VideoStream(), -1);
 }
@@ -81,7 +81,7 @@ std::vector<uint8_t> PcmWav(const std::vector<uint8_t>& data) {
 }
 
 TEST_F(MediaFileTest, CompressedAudioStoredAsPcmInAWavIsStillFound) {
-    const std::vector<uint8_t> ac3 = ReadBytes(Make("sound.ac3", AudioSpec("ac3", "ac3", "", 48000, 2, 2.0)));
+    const std::vector<uint8_t> ac3 = ReadBytes(Make("sound.ac3", AudioRecipe("ac3", "ac3", "", 48000, 2, 2.0)));
     ASSERT_FALSE(ac3.empty());
     const std::string path = scratch.File("ac3.wav");
     ASSERT_TRUE(WriteBytes(path, PcmWav(ac3)));
@@ -92,7 +92,7 @@ TEST_F(MediaFileTest, CompressedAudioStoredAsPcmInAWavIsStillFound) {
 }
 
 TEST_F(MediaFileTest, NameWithColonOpensAsLocalFile) {
-    const std::string path = Make("10:30.wav", AudioSpec("wav", "pcm_u8"));
+    const std::string path = Make("10:30.wav", AudioRecipe("wav", "pcm_u8"));
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(scratch.Path().c_str()), 0);
@@ -124,10 +124,10 @@ TEST_F(MediaFileTest, UnreadableDataFailsCleanly) {
 }
 
 TEST_F(MediaFileTest, PacketsOfTwoStreamsReadSeparately) {
-    TestMediaSpec spec = AudioSpec("mp4", "aac");
-    spec.withVideo = true;
+    MediaRecipe recipe = AudioRecipe("mp4", "aac");
+    recipe.withVideo = true;
     std::unique_ptr<MediaFile> file;
-    ASSERT_EQ(MediaFile::Open(Make("both.mp4", spec), &file, nullptr), S_OK);
+    ASSERT_EQ(MediaFile::Open(Make("both.mp4", recipe), &file, nullptr), S_OK);
     const int audio = file->AudioStream();
     const int video = file->VideoStream();
     file->SetStreamRead(audio, true);

@@ -140,16 +140,16 @@ protected:
 
     // A quadrant-pattern film: 10 pictures a second, key pictures every second.
     std::string Film(double seconds, bool withAudio = false) {
-        TestMediaSpec spec = withAudio ? AudioSpec("mp4", "aac") : TestMediaSpec{};
-        spec.container = "mp4";
-        spec.seconds = seconds;
-        spec.withVideo = true;
-        spec.videoWidth = 128;
-        spec.videoHeight = 96;
-        spec.videoQuadrants = true;
+        MediaRecipe recipe = withAudio ? AudioRecipe("mp4", "aac") : MediaRecipe{};
+        recipe.container = "mp4";
+        recipe.seconds = seconds;
+        recipe.withVideo = true;
+        recipe.videoWidth = 128;
+        recipe.videoHeight = 96;
+        recipe.videoQuadrants = true;
         std::string error;
         const std::string path = scratch.File("film.mp4");
-        EXPECT_TRUE(WriteTestMedia(path, spec, &error)) << error;
+        EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
         return path;
     }
     static std::u16string Wide(const std::string& path) { return std::u16string(path.begin(), path.end()); }

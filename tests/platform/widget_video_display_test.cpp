@@ -147,16 +147,16 @@ protected:
 
     // A quadrant-pattern film rendered into a new graph.
     void RenderFilm(double seconds) {
-        TestMediaSpec spec;
-        spec.container = "mp4";
-        spec.seconds = seconds;
-        spec.withVideo = true;
-        spec.videoWidth = 128;
-        spec.videoHeight = 96;
-        spec.videoQuadrants = true;
+        MediaRecipe recipe;
+        recipe.container = "mp4";
+        recipe.seconds = seconds;
+        recipe.withVideo = true;
+        recipe.videoWidth = 128;
+        recipe.videoHeight = 96;
+        recipe.videoQuadrants = true;
         const std::string path = scratch.File("film.mp4");
         std::string error;
-        ASSERT_TRUE(WriteTestMedia(path, spec, &error)) << error;
+        ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
         graph = NewGraph();
         ASSERT_TRUE(graph);
         ASSERT_EQ(graph->RenderFile(std::u16string(path.begin(), path.end()).c_str(), nullptr), S_OK);

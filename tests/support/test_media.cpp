@@ -87,11 +87,11 @@ struct EncodedStream {
 
 class MediaWriter {
 public:
-    bool Write(const std::string& path, const TestMediaSpec& spec, std::string* error);
+    bool Write(const std::string& path, const MediaRecipe& recipe, std::string* error);
 
 private:
-    bool OpenAudio(const TestMediaSpec& spec, std::string* error);
-    bool OpenVideo(const TestMediaSpec& spec, std::string* error);
+    bool OpenAudio(const MediaRecipe& recipe, std::string* error);
+    bool OpenVideo(const MediaRecipe& recipe, std::string* error);
     bool OpenEncoder(EncodedStream* encoded, std::string* error);
     bool EncodeAudioFrame(std::string* error);
     bool EncodeVideoFrame(std::string* error);
@@ -159,28 +159,28 @@ bool MediaWriter::OpenEncoder(EncodedStream* encoded, std::string* error) {
     return result >= 0;
 }
 
-bool MediaWriter::OpenAudio(const TestMediaSpec& spec, std::string* error) {
-    const AVCodec* encoder = avcodec_find_encoder_by_name(spec.audioEncoder.c_str());
+bool MediaWriter::OpenAudio(const MediaRecipe& recipe, std::string* error) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(recipe.audioEncoder.c_str());
     if (encoder == nullptr) {
-        *error = "no encoder " + spec.audioEncoder;
+        *error = "no encoder " + recipe.audioEncoder;
         return false;
     }
     audio.codec.reset(avcodec_alloc_context3(encoder));
     AVCodecContext* codec = audio.codec.get();
-    codec->sample_rate = spec.sampleRate;
-    codec->time_base = AVRational{1, spec.sampleRate};
-    av_channel_layout_default(&codec->ch_layout, spec.channels);
-    codec->sample_fmt = spec.sampleFormat.empty() ? encoder->sample_fmts[0] : av_get_sample_fmt(spec.sampleFormat.c_str());
+    codec->sample_rate = recipe.sampleRate;
+    codec->time_base = AVRational{1, recipe.sampleRate};
+    av_channel_layout_default(&codec->ch_layout, recipe.channels);
+    codec->sample_fmt = recipe.sampleFormat.empty() ? encoder->sample_fmts[0] : av_get_sample_fmt(recipe.sampleFormat.c_str());
     if (codec->sample_fmt == AV_SAMPLE_FMT_S32 && encoder->id == AV_CODEC_ID_FLAC) codec->bits_per_raw_sample = 24;
     codec->thread_count = 1;
     if (!OpenEncoder(&audio, error)) return false;
     const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
-    const auto wanted = static_cast<int64_t>(std::ceil(spec.seconds * spec.sampleRate));
+    const auto wanted = static_cast<int64_t>(std::ceil(recipe.seconds * recipe.sampleRate));
     audio.totalFrames = (wanted + frameSize - 1) / frameSize * frameSize;
     return true;
 }
 
-bool MediaWriter::OpenVideo(const TestMediaSpec& spec, std::string* error) {
+bool MediaWriter::OpenVideo(const MediaRecipe& recipe, std::string* error) {
     const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
     if (encoder == nullptr) {
         *error = "no encoder libx264";
@@ -188,8 +188,8 @@ bool MediaWriter::OpenVideo(const TestMediaSpec& spec, std::string* error) {
     }
     video.codec.reset(avcodec_alloc_context3(encoder));
     AVCodecContext* codec = video.codec.get();
-    codec->width = spec.videoWidth;
-    codec->height = spec.videoHeight;
+    codec->width = recipe.videoWidth;
+    codec->height = recipe.videoHeight;
     codec->pix_fmt = AV_PIX_FMT_YUV420P;
     codec->time_base = AVRational{1, 10};
     codec->framerate = AVRational{10, 1};
@@ -197,9 +197,9 @@ bool MediaWriter::OpenVideo(const TestMediaSpec& spec, std::string* error) {
     codec->thread_count = 1;
     av_opt_set(codec->priv_data, "preset", "ultrafast", 0);
     av_opt_set(codec->priv_data, "tune", "zerolatency", 0);
-    const double seconds = spec.videoSeconds > 0.0 ? spec.videoSeconds : spec.seconds;
+    const double seconds = recipe.videoSeconds > 0.0 ? recipe.videoSeconds : recipe.seconds;
     video.totalFrames = static_cast<int64_t>(std::ceil(seconds * 10));
-    quadrants = spec.videoQuadrants;
+    quadrants = recipe.videoQuadrants;
     return OpenEncoder(&video, error);
 }
 
@@ -317,18 +317,18 @@ bool MediaWriter::EncodeVideoFrame(std::string* error) {
     return Send(&video, frame.get(), error);
 }
 
-bool MediaWriter::Write(const std::string& path, const TestMediaSpec& spec, std::string* error) {
+bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std::string* error) {
     AVFormatContext* raw = nullptr;
-    int result = avformat_alloc_output_context2(&raw, nullptr, spec.container.c_str(), path.c_str());
+    int result = avformat_alloc_output_context2(&raw, nullptr, recipe.container.c_str(), path.c_str());
     if (result < 0) {
         *error = ErrorText("avformat_alloc_output_context2", result);
         return false;
     }
     output.reset(raw);
-    for (const auto& [key, value] : spec.tags) av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0);
-    if (!spec.audioEncoder.empty() && !OpenAudio(spec, error)) return false;
-    if (spec.withVideo && !OpenVideo(spec, error)) return false;
-    if (spec.withCoverArt && !AddCoverArt(error)) return false;
+    for (const auto& [key, value] : recipe.tags) av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0);
+    if (!recipe.audioEncoder.empty() && !OpenAudio(recipe, error)) return false;
+    if (recipe.withVideo && !OpenVideo(recipe, error)) return false;
+    if (recipe.withCoverArt && !AddCoverArt(error)) return false;
     if (!(output->oformat->flags & AVFMT_NOFILE) && (result = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
         *error = ErrorText("avio_open", result);
         return false;
@@ -404,23 +404,23 @@ PatternReading ReadQuadrantPattern(const std::function<uint32_t(int x, int y)>& 
     return reading;
 }
 
-TestMediaSpec AudioSpec(const std::string& container, const std::string& encoder, const std::string& sampleFormat,
+MediaRecipe AudioRecipe(const std::string& container, const std::string& encoder, const std::string& sampleFormat,
                         int sampleRate, int channels, double seconds) {
-    TestMediaSpec spec;
-    spec.container = container;
-    spec.audioEncoder = encoder;
-    spec.sampleFormat = sampleFormat;
-    spec.sampleRate = sampleRate;
-    spec.channels = channels;
-    spec.seconds = seconds;
-    return spec;
+    MediaRecipe recipe;
+    recipe.container = container;
+    recipe.audioEncoder = encoder;
+    recipe.sampleFormat = sampleFormat;
+    recipe.sampleRate = sampleRate;
+    recipe.channels = channels;
+    recipe.seconds = seconds;
+    return recipe;
 }
 
 bool EncoderAvailable(const std::string& name) { return avcodec_find_encoder_by_name(name.c_str()) != nullptr; }
 
-bool WriteTestMedia(const std::string& path, const TestMediaSpec& spec, std::string* error) {
+bool WriteTestMedia(const std::string& path, const MediaRecipe& recipe, std::string* error) {
     MediaWriter writer;
-    return writer.Write(path, spec, error);
+    return writer.Write(path, recipe, error);
 }
 
 bool DecodeReferenceAudio(const std::string& path, DecodedAudio* audio, std::string* error) {

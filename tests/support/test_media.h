@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct TestMediaSpec {
+struct MediaRecipe {
     std::string container;     // libavformat muxer name: "wav", "flac", "ogg", "mp3", "mp4", ...
     std::string audioEncoder;  // encoder name ("pcm_s16le", "libvorbis", ...); empty: no audio
     std::string sampleFormat;  // sample format given to the encoder ("s16", "fltp", ...);
@@ -54,15 +54,15 @@ struct PatternReading {
 };
 PatternReading ReadQuadrantPattern(const std::function<uint32_t(int x, int y)>& pixel, int left, int top, int width, int height);
 
-// An audio-only spec without tags.
-TestMediaSpec AudioSpec(const std::string& container, const std::string& encoder, const std::string& sampleFormat = "",
+// An audio-only recipe without tags.
+MediaRecipe AudioRecipe(const std::string& container, const std::string& encoder, const std::string& sampleFormat = "",
                         int sampleRate = 44100, int channels = 2, double seconds = 1.0);
 
 // Whether this machine's libavcodec has the named encoder.
 bool EncoderAvailable(const std::string& name);
 
 // Writes the file; false with a reason in *error when any step fails.
-bool WriteTestMedia(const std::string& path, const TestMediaSpec& spec, std::string* error);
+bool WriteTestMedia(const std::string& path, const MediaRecipe& recipe, std::string* error);
 
 // Decoded audio, interleaved, in the decoder's own sample format made packed.
 struct DecodedAudio {
