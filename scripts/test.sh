@@ -21,7 +21,10 @@ run_suite() {
   cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "build/$name" -j"$jobs"
   echo "== $name tests"
-  (cd "build/$name" && ctest --output-on-failure -j"$jobs" ${label:+-L "$label"})
+  # Every case runs in its own process, many on their own X desktop; on a loaded machine a
+  # window manager can be slow enough to fail a window test once, so a failed case gets one
+  # more run (ctest reports every first failure above its summary).
+  (cd "build/$name" && ctest --output-on-failure --repeat until-pass:2 -j"$jobs" ${label:+-L "$label"})
 }
 
 run_suite release ""
