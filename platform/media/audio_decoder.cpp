@@ -59,6 +59,7 @@ void AudioDecoder::Restart(REFERENCE_TIME position) {
     inputEnded = false;
     dropping = true;
     dropBefore = position;
+    nextRunStart = position;
 }
 
 HRESULT AudioDecoder::Next(const uint8_t** data, int* frames) {
@@ -68,7 +69,10 @@ HRESULT AudioDecoder::Next(const uint8_t** data, int* frames) {
         if (result == 0) {
             if (Convert(data, frames)) return S_OK;
         } else if (result == AVERROR_EOF || (inputEnded && result == AVERROR(EAGAIN))) {
-            return Drain(data, frames) ? S_OK : S_FALSE;
+            runStart = nextRunStart;
+            if (!Drain(data, frames)) return S_FALSE;
+            NoteRun(*frames);
+            return S_OK;
         } else if (!Feed()) {
             return S_FALSE;
         }
@@ -123,21 +127,25 @@ bool AudioDecoder::Convert(const uint8_t** data, int* frames) {
                               frame->nb_samples);
         *data = converted.data();
     }
-    DropBeforeTarget(data, frames);
-    return *frames > 0;
+    const int64_t timestamp = frame->best_effort_timestamp;
+    runStart = timestamp != AV_NOPTS_VALUE ? file.MediaTimeOf(stream, timestamp) : nextRunStart;
+    DropBeforeTarget(data, frames, timestamp != AV_NOPTS_VALUE);
+    if (*frames <= 0) return false;
+    NoteRun(*frames);
+    return true;
 }
+
+void AudioDecoder::NoteRun(int frames) { nextRunStart = runStart + av_rescale(frames, UNITS, output.sampleRate); }
 
 // After a restart the decoder begins at a key frame before the target: audio before the
 // target is dropped, to the sample.
-void AudioDecoder::DropBeforeTarget(const uint8_t** data, int* frames) {
+void AudioDecoder::DropBeforeTarget(const uint8_t** data, int* frames, bool stamped) {
     if (!dropping || *frames <= 0) return;
-    const int64_t timestamp = frame->best_effort_timestamp;
-    if (timestamp == AV_NOPTS_VALUE) {
+    if (!stamped) {
         dropping = false;
         return;
     }
-    const REFERENCE_TIME start = file.MediaTimeOf(stream, timestamp);
-    const int64_t early = av_rescale(dropBefore - start, output.sampleRate, UNITS);
+    const int64_t early = av_rescale(dropBefore - runStart, output.sampleRate, UNITS);
     if (early <= 0) {
         dropping = false;
     } else if (early >= *frames) {
@@ -145,6 +153,7 @@ void AudioDecoder::DropBeforeTarget(const uint8_t** data, int* frames) {
     } else {
         *data += early * output.BytesPerFrame();
         *frames -= static_cast<int>(early);
+        runStart += av_rescale(early, UNITS, output.sampleRate);
         dropping = false;
     }
 }

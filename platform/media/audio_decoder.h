@@ -29,6 +29,10 @@ public:
     // The next run of decoded audio: S_OK with *data and *frames valid until the next call
     // (at least one frame), S_FALSE at the end of the stream.
     HRESULT Next(const uint8_t** data, int* frames);
+    // The media time (from the start of the file) at which the run Next returned begins: the
+    // decoder's best-effort time stamp of its frame, or the end of the run before when the
+    // frame has none.
+    REFERENCE_TIME RunStart() const { return runStart; }
 
     // After MediaFile::Seek: forgets everything buffered and drops decoded audio that lies
     // before `position` (media time), so the output starts exactly there.
@@ -40,7 +44,8 @@ private:
     bool Convert(const uint8_t** data, int* frames);
     bool Drain(const uint8_t** data, int* frames);
     bool ConfigureResampler();
-    void DropBeforeTarget(const uint8_t** data, int* frames);
+    void DropBeforeTarget(const uint8_t** data, int* frames, bool stamped);
+    void NoteRun(int frames);
 
     MediaFile& file;
     const int stream;
@@ -55,4 +60,6 @@ private:
     bool inputEnded = false;
     bool dropping = false;
     REFERENCE_TIME dropBefore = 0;
+    REFERENCE_TIME runStart = 0;
+    REFERENCE_TIME nextRunStart = 0;  // where the last run ended
 };

@@ -1,6 +1,7 @@
 #include "platform/media/audio_output_pin.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "framework/task_string.h"
@@ -13,6 +14,9 @@ namespace {
 // Buffers of about 50 ms: few wake-ups, and still a quick start.
 constexpr int kBufferMilliseconds = 50;
 constexpr LONG kBufferCount = 4;
+// Containers round time stamps to their time base (a millisecond in Matroska): a jump this
+// small between runs is rounding, not a gap.
+constexpr REFERENCE_TIME kRoundingTolerance = UNITS / 200;
 
 bool SameLayout(const PcmFormat& a, const PcmFormat& b) {
     return a.sampleFormat == b.sampleFormat && a.sampleRate == b.sampleRate && a.channels == b.channels;
@@ -110,15 +114,15 @@ void AudioOutputPin::StopStreaming() {
 
 void AudioOutputPin::Stream(REFERENCE_TIME segmentStart) {
     PassNewSegment(segmentStart, source->File().Duration(), 1.0);
-    int64_t framesSent = 0;
+    bool first = true;
     bool ended = false;
     while (!stopRequested && !ended) {
         IMediaSample* sample = nullptr;
         // Fails once the allocator is decommitted: the filter is stopping.
         if (FAILED(GetOutputBuffer(&sample, nullptr, nullptr, 0))) return;
-        const bool first = framesSent == 0;
-        const bool filled = Fill(sample, &framesSent, &ended);
+        const bool filled = Fill(sample, segmentStart, &ended);
         if (filled && first) sample->SetDiscontinuity(TRUE);
+        first = first && !filled;
         const HRESULT delivered = filled ? PassSample(sample) : S_OK;
         sample->Release();
         if (FAILED(delivered)) return;
@@ -126,30 +130,39 @@ void AudioOutputPin::Stream(REFERENCE_TIME segmentStart) {
     if (ended && !stopRequested) PassEndOfStream();
 }
 
-bool AudioOutputPin::Fill(IMediaSample* sample, int64_t* framesSent, bool* ended) {
+bool AudioOutputPin::Fill(IMediaSample* sample, REFERENCE_TIME segmentStart, bool* ended) {
     BYTE* buffer = nullptr;
     sample->GetPointer(&buffer);
     const int frameBytes = connected.BytesPerFrame();
     const int capacity = sample->GetSize() / frameBytes;
     int filled = 0;
+    REFERENCE_TIME start = 0;
     while (filled < capacity) {
-        if (pendingFrames == 0 && decoder->Next(&pending, &pendingFrames) != S_OK) {
-            pendingFrames = 0;
-            *ended = true;
-            break;
+        if (pendingFrames == 0) {
+            if (decoder->Next(&pending, &pendingFrames) != S_OK) {
+                pendingFrames = 0;
+                *ended = true;
+                break;
+            }
+            pendingStart = decoder->RunStart();
+            // A run that does not follow on from the sample (a gap or an overlap in the
+            // stream's time) begins the next one, so that every sample is one stretch of time.
+            const REFERENCE_TIME follows = start + av_rescale(filled, UNITS, connected.sampleRate);
+            if (filled > 0 && std::abs(pendingStart - follows) > kRoundingTolerance) break;
         }
+        if (filled == 0) start = pendingStart;
         const int count = std::min(pendingFrames, capacity - filled);
         std::memcpy(buffer + static_cast<size_t>(filled) * frameBytes, pending, static_cast<size_t>(count) * frameBytes);
         pending += static_cast<size_t>(count) * frameBytes;
         pendingFrames -= count;
+        pendingStart += av_rescale(count, UNITS, connected.sampleRate);
         filled += count;
     }
     if (filled == 0) return false;
     sample->SetActualDataLength(filled * frameBytes);
-    REFERENCE_TIME start = av_rescale(*framesSent, UNITS, connected.sampleRate);
-    REFERENCE_TIME stop = av_rescale(*framesSent + filled, UNITS, connected.sampleRate);
-    sample->SetTime(&start, &stop);
+    REFERENCE_TIME sampleStart = start - segmentStart;
+    REFERENCE_TIME sampleStop = sampleStart + av_rescale(filled, UNITS, connected.sampleRate);
+    sample->SetTime(&sampleStart, &sampleStop);
     sample->SetSyncPoint(TRUE);
-    *framesSent += filled;
     return true;
 }

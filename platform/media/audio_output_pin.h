@@ -1,6 +1,7 @@
 // The media source's audio output: offers the decoder's own layout, then 32-bit float;
 // decodes on a streaming thread of its own while the filter is paused or running, in
-// buffers of about 50 ms with their times from the start of the segment; answers
+// buffers of about 50 ms stamped with the stream's own times from the start of the segment
+// (a buffer never spans a jump in those times); answers
 // IMediaSeeking for the whole source. Connection and state calls come on the graph thread
 // under the filter lock.
 #pragma once
@@ -50,8 +51,9 @@ public:
 
 private:
     void Stream(REFERENCE_TIME segmentStart);
-    // Fills the sample with decoded audio; false at the end of the stream with nothing in it.
-    bool Fill(IMediaSample* sample, int64_t* framesSent, bool* ended);
+    // Fills the sample with decoded audio that follows on without a jump in time, stamped
+    // from `segmentStart`; false at the end of the stream with nothing in it.
+    bool Fill(IMediaSample* sample, REFERENCE_TIME segmentStart, bool* ended);
 
     MediaSource* const source;
     std::unique_ptr<AudioDecoder> decoder;
@@ -60,4 +62,5 @@ private:
     std::atomic<bool> stopRequested{false};
     const uint8_t* pending = nullptr;  // decoded frames not yet delivered
     int pendingFrames = 0;
+    REFERENCE_TIME pendingStart = 0;  // media time of the first pending frame
 };

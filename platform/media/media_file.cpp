@@ -1,6 +1,8 @@
 #include "platform/media/media_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/media/ffmpeg_error.h"
 #include "platform/media/local_file_url.h"
@@ -18,9 +20,21 @@ struct DictionaryOwner {
     ~DictionaryOwner() { av_dict_free(&dictionary); }
 };
 
-// The first origin of media time: the file's start when it has one.
-int64_t FileStart(const AVFormatContext& format) {
-    return format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
+// The origin of media time: the earliest start among the streams that are played, so each
+// keeps its offset from the other and nothing else (a subtitle, a data track) moves it; the
+// file's own start when neither stream says.
+REFERENCE_TIME Origin(const AVFormatContext& format, std::initializer_list<int> played) {
+    bool found = false;
+    REFERENCE_TIME earliest = 0;
+    for (const int index : played) {
+        if (index < 0 || format.streams[index]->start_time == AV_NOPTS_VALUE) continue;
+        const AVStream* stream = format.streams[index];
+        const REFERENCE_TIME start = av_rescale_q(stream->start_time, stream->time_base, AVRational{1, UNITS});
+        earliest = found ? std::min(earliest, start) : start;
+        found = true;
+    }
+    if (found) return earliest;
+    return format.start_time == AV_NOPTS_VALUE ? 0 : av_rescale(format.start_time, UNITS, AV_TIME_BASE);
 }
 
 // The video stream to show: the default one, else the largest picture; never an attached
@@ -70,6 +84,7 @@ MediaFile::MediaFile(InputFormatOwner opened) : format(std::move(opened)) {
     const int audio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     audioStream = audio < 0 ? -1 : audio;
     videoStream = BestVideoStream(*format);
+    origin = Origin(*format, {audioStream, videoStream});
     // Nothing is demuxed for a stream until it is read.
     for (unsigned i = 0; i < format->nb_streams; ++i) format->streams[i]->discard = AVDISCARD_ALL;
     waiting.resize(format->nb_streams);
@@ -155,7 +170,7 @@ HRESULT MediaFile::Seek(REFERENCE_TIME position) {
         queue.clear();
     }
     fileEnded = false;
-    const int64_t target = FileStart(*format) + av_rescale(position < 0 ? 0 : position, AV_TIME_BASE, UNITS);
+    const int64_t target = av_rescale(origin + (position < 0 ? 0 : position), AV_TIME_BASE, UNITS);
     const int result = av_seek_frame(format.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     return ResultFromFfmpeg(result);
 }
@@ -163,11 +178,11 @@ HRESULT MediaFile::Seek(REFERENCE_TIME position) {
 REFERENCE_TIME MediaFile::MediaTimeOf(int index, int64_t timestamp) const {
     const AVStream* stream = format->streams[index];
     const REFERENCE_TIME time = av_rescale_q(timestamp, stream->time_base, AVRational{1, UNITS});
-    return time - av_rescale(FileStart(*format), UNITS, AV_TIME_BASE);
+    return time - origin;
 }
 
 int64_t MediaFile::TimestampOf(int index, REFERENCE_TIME mediaTime) const {
     const AVStream* stream = format->streams[index];
-    const REFERENCE_TIME absolute = mediaTime + av_rescale(FileStart(*format), UNITS, AV_TIME_BASE);
+    const REFERENCE_TIME absolute = mediaTime + origin;
     return av_rescale_q(absolute, AVRational{1, UNITS}, stream->time_base);
 }

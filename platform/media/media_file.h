@@ -49,8 +49,8 @@ public:
     // from the start) and drops the packets that waited. Not while reading.
     HRESULT Seek(REFERENCE_TIME position);
 
-    // Converts a time stamp of the stream to media time from the start of the file, and
-    // back.
+    // Converts a time stamp of the stream to media time from the start of the file (the
+    // earliest start of the chosen audio and video streams), and back.
     REFERENCE_TIME MediaTimeOf(int index, int64_t timestamp) const;
     int64_t TimestampOf(int index, REFERENCE_TIME mediaTime) const;
 
@@ -60,6 +60,7 @@ private:
     InputFormatOwner format;
     int audioStream = -1;
     int videoStream = -1;
+    REFERENCE_TIME origin = 0;  // the start of the file, in the streams' time
     std::mutex readLock;
     std::vector<std::deque<AVPacket*>> waiting;  // per stream; empty for a stream not read
     std::vector<bool> streamRead;
