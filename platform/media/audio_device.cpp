@@ -146,11 +146,7 @@ void AudioDevice::Pause() {
 bool AudioDevice::Write(const uint8_t* data, size_t size) {
     const size_t frameBytes = static_cast<size_t>(input.BytesPerFrame());
     size -= size % frameBytes;
-    if (input.sampleFormat != AV_SAMPLE_FMT_DBL) {
-        const bool written = ring->Write(data, size);
-        NoteQueued();
-        return written;
-    }
+    if (input.sampleFormat != AV_SAMPLE_FMT_DBL) return Queue(data, size);
     const size_t count = size / sizeof(double);
     if (narrowed.size() < count * sizeof(float)) narrowed.resize(count * sizeof(float));
     for (size_t i = 0; i < count; ++i) {
@@ -159,7 +155,19 @@ bool AudioDevice::Write(const uint8_t* data, size_t size) {
         const auto narrow = static_cast<float>(wide);
         std::memcpy(narrowed.data() + i * sizeof narrow, &narrow, sizeof narrow);
     }
-    const bool written = ring->Write(narrowed.data(), count * sizeof(float));
+    return Queue(narrowed.data(), count * sizeof(float));
+}
+
+bool AudioDevice::Queue(const uint8_t* data, size_t size) {
+    // Until the device has begun it waits for a period of audio: it hears of each period,
+    // not only of the end of a write that may wait for room.
+    while (!begun && size > silence.size()) {
+        if (!ring->Write(data, silence.size())) return false;
+        NoteQueued();
+        data += silence.size();
+        size -= silence.size();
+    }
+    const bool written = ring->Write(data, size);
     NoteQueued();
     return written;
 }
@@ -168,10 +176,9 @@ bool AudioDevice::WriteSilence(int64_t frames) {
     const int64_t periodFrames = static_cast<int64_t>(silence.size()) / deviceFrameBytes;
     while (frames > 0) {
         const int64_t run = std::min(frames, periodFrames);
-        if (!ring->Write(silence.data(), static_cast<size_t>(run) * deviceFrameBytes)) return false;
+        if (!Queue(silence.data(), static_cast<size_t>(run) * deviceFrameBytes)) return false;
         frames -= run;
     }
-    NoteQueued();
     return true;
 }
 

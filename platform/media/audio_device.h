@@ -69,6 +69,8 @@ private:
     void Feed(Uint8* stream, int length);
     // Device thread: false when the device is closing before it ever played.
     bool WaitForFirstAudio(size_t periodBytes);
+    // Writes bytes of the device's format into the ring.
+    bool Queue(const uint8_t* data, size_t size);
     void NoteQueued();
     void ApplyVolume(Uint8* stream, int length) const;
     REFERENCE_TIME PlayedAt(std::chrono::steady_clock::time_point now) const;
