@@ -26,7 +26,8 @@ struct MediaRecipe {
     bool withCoverArt = false;  // a PNG attached picture, as tag editors add to music files
     // The audio's time stamps: its first sample at this time (the pictures start at 0) ...
     double audioStartSeconds = 0.0;
-    // ... and, from this much audio on, that much later (a gap in the stream's time).
+    // ... and, from the first packet at or after this much audio, that much later (a gap in
+    // the stream's time).
     double audioGapAfterSeconds = 0.0;
     double audioGapSeconds = 0.0;
     // A/V sync marks instead of the test signal and the pictures above: a click of
