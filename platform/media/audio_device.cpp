@@ -85,7 +85,9 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::uni
         }
     }
     // SDL plays silence while a device is paused; this device waits for its first audio in
-    // the callback instead, and is paused in SDL only after it has begun.
+    // the callback instead, and is paused in SDL only after it has begun. SDL opens a device
+    // paused, so a device thread that runs before this line plays one period of silence
+    // first (seen only under ThreadSanitizer); the clock does not count it.
     std::fill(opened->silence.begin(), opened->silence.end(), opened->obtained.silence);
     SDL_PauseAudioDevice(opened->id, 0);
     *device = std::move(opened);

@@ -99,9 +99,6 @@ TEST_P(TimestampsTest, EachSoundPlaysAtItsTimeAndPlaybackLastsTheFile) {
     while (last > first && Silent(capture, last - 1, frameBytes)) --last;
     ASSERT_LT(first, last) << "something was heard";
     EXPECT_NEAR(static_cast<double>(first) / rate, test.firstSound, 0.03) << "the first sound";
-    if (test.firstSound == 0.0) {
-        EXPECT_EQ(first, 0u) << "no silence before a first sample at 0";
-    }
     EXPECT_NEAR(static_cast<double>(LongestInnerSilence(capture, frameBytes, 0)) / rate, test.longestSilence, 0.05);
     EXPECT_NEAR(static_cast<double>(last) / rate, test.lastSoundEnds, 0.05) << "the last sound";
 }

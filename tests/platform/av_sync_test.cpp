@@ -1,10 +1,12 @@
 // Sound and pictures in step, measured: a file with a white picture and a click at every
 // whole second plays through the real source, the SDL disk device and the video renderer. The
 // clock time at which each white picture reaches the display is compared with where its
-// click lies in the capture, which begins at the clock's zero. A timing test: normal build
-// only.
+// click lies in the capture, which begins at the clock's zero with the file's first sample.
+// Timing tests: normal build only. (Under a sanitizer SDL's device thread can be quick enough
+// to play one period while the device is still paused, before the player unpauses it.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -140,5 +142,28 @@ TEST_P(AvSyncTest, EachWhitePictureIsShownWithinFortyMillisecondsOfItsClick) {
 INSTANTIATE_TEST_SUITE_P(Files, AvSyncTest,
     testing::Values(SyncCase{"together", 0.0, 3}, SyncCase{"audio_half_a_second_late", 0.5, 2}),
     [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
+
+TEST(PlaybackStart, TheFirstThingTheDevicePlaysIsTheFilesFirstSample) {
+    MediaRuntime runtime;
+    ScratchDirectory scratch;
+    UseDiskAudio(scratch.File("played.raw"));
+    const std::string path = scratch.File("start.wav");
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", kRate, 2, 0.5), &error)) << error;
+    ComPtr<IGraphBuilder> graph = NewGraph();
+    ASSERT_EQ(graph->RenderFile(std::u16string(path.begin(), path.end()).c_str(), nullptr), S_OK);
+    ComPtr<IMediaControl> control;
+    ASSERT_EQ(graph.As(IID_IMediaControl, &control), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
+    control.Reset();
+    graph.Reset();
+    const std::vector<uint8_t> capture = ReadBytes(scratch.File("played.raw"));
+    // The test signal is never silent, and the file plays unchanged without the amplifier.
+    DecodedAudio reference;
+    ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
+    ASSERT_GE(capture.size(), reference.bytes.size());
+    EXPECT_TRUE(std::equal(reference.bytes.begin(), reference.bytes.end(), capture.begin())) << "no silence before it";
+}
 
 }  // namespace
