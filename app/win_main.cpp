@@ -10,7 +10,7 @@
 #include "app/random_seed.h"
 #include "app/window_host_bridge.h"
 #include "platform/crt/random.h"
-#include "platform/media/media_classes.h"
+#include "platform/media/graph/media_classes.h"
 #include "platform/win32/entry.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/geometry.h"

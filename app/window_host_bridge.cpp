@@ -1,6 +1,6 @@
 #include "app/window_host_bridge.h"
 
-#include "platform/media/window_host.h"
+#include "platform/media/host/window_host.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/widget_host.h"
 

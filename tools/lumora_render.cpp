@@ -18,9 +18,9 @@
 #include "platform/dshow/media_content.h"
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
-#include "platform/media/ffmpeg_error.h"
+#include "platform/media/source/ffmpeg_error.h"
 #include "platform/crt/path_text.h"
-#include "platform/media/media_classes.h"
+#include "platform/media/graph/media_classes.h"
 
 namespace {
 
