@@ -3,8 +3,8 @@
 #include "platform/dshow/errors.h"
 #include "platform/media/graph/detail/filter_graph.h"
 #include "platform/media/graph/detail/graph_pins.h"
-#include "platform/media/source/media_source.h"
 #include "platform/media/graph/detail/renderer_catalog.h"
+#include "platform/media/source/media_source.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "framework/task_string.h"
 #include "platform/dshow/errors.h"
-#include "platform/media/source/media_source.h"
 #include "platform/media/samples/media_type_enumerator.h"
+#include "platform/media/source/media_source.h"
 
 namespace {
 

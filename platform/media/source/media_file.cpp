@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/media/source/ffmpeg_error.h"
 #include "platform/media/source/detail/local_file_url.h"
+#include "platform/media/source/ffmpeg_error.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "platform/com/bstr.h"
 #include "platform/com/wide_string.h"
+#include "platform/crt/path_text.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/source/detail/audio_output_pin.h"
-#include "platform/crt/path_text.h"
 #include "platform/media/source/detail/video_output_pin.h"
 
 HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {

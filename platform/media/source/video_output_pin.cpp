@@ -7,8 +7,8 @@
 #include "platform/com/task_memory.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/video_info.h"
-#include "platform/media/source/media_source.h"
 #include "platform/media/samples/media_type_enumerator.h"
+#include "platform/media/source/media_source.h"
 
 namespace {
 

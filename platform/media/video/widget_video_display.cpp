@@ -5,10 +5,10 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "platform/media/host/window_host.h"
 #include "platform/media/video/detail/video_application.h"
 #include "platform/media/video/detail/video_input_messages.h"
 #include "platform/media/video/detail/video_widget.h"
-#include "platform/media/host/window_host.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <QWidget>
 #include <thread>
 
-#include "platform/win32/desktop_backend.h"
-#include "platform/win32/gdi.h"
-#include "platform/win32/gui_application.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/styles.h"
-#include "platform/win32/widget_host.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/base/styles.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/desktop/desktop_backend.h"
+#include "platform/win32/windows/gdi.h"
+#include "platform/win32/windows/gui_application.h"
+#include "platform/win32/windows/message_loop.h"
+#include "platform/win32/windows/widget_host.h"
 #include "tests/support/child_process.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_session.h"
 

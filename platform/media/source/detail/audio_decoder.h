@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/media/formats/pcm_format.h"
 #include "platform/media/source/detail/ffmpeg_owners.h"
 #include "platform/media/source/detail/media_file.h"
-#include "platform/media/formats/pcm_format.h"
 
 class AudioDecoder {
 public:

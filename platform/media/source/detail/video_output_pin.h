@@ -13,8 +13,8 @@
 
 #include "framework/output_pin_base.h"
 #include "platform/dshow/seeking.h"
-#include "platform/media/source/detail/video_decoder.h"
 #include "platform/media/formats/video_picture_format.h"
+#include "platform/media/source/detail/video_decoder.h"
 
 class MediaSource;
 

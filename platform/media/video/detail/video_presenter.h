@@ -21,8 +21,8 @@
 #include "platform/com/com_ptr.h"
 #include "platform/dshow/filter.h"
 #include "platform/dshow/media_sample.h"
-#include "platform/media/video/detail/video_frame_slot.h"
 #include "platform/media/formats/video_picture_format.h"
+#include "platform/media/video/detail/video_frame_slot.h"
 
 class VideoPresenter {
 public:

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "platform/dshow/errors.h"
-#include "platform/media/source/ffmpeg_error.h"
 #include "platform/media/source/detail/media_file.h"
+#include "platform/media/source/ffmpeg_error.h"
 #include "tests/support/test_media.h"
 
 namespace {

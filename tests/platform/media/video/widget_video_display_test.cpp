@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "platform/dshow/event_codes.h"
-#include "platform/media/video/detail/video_application.h"
-#include "platform/media/video/video_renderer.h"
-#include "platform/media/video/detail/video_widget.h"
 #include "platform/media/host/window_host.h"
+#include "platform/media/video/detail/video_application.h"
+#include "platform/media/video/detail/video_widget.h"
+#include "platform/media/video/video_renderer.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
 #include "tests/support/x_session.h"
