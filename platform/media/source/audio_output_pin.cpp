@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/task_string.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/samples/media_type_enumerator.h"
-#include "platform/media/source/media_source.h"
 
 namespace {
 
@@ -21,15 +19,8 @@ bool SameLayout(const PcmFormat& a, const PcmFormat& b) {
 }  // namespace
 
 AudioOutputPin::AudioOutputPin(MediaSource* source, CriticalSection* lock, std::unique_ptr<AudioDecoder> decoder)
-    : OutputPinBase(source, lock, u"Audio"), source(source), decoder(std::move(decoder)) {
+    : SourceStreamPin(source, lock, u"Audio"), decoder(std::move(decoder)) {
     connected = this->decoder->OfferedFormats().front();
-}
-
-AudioOutputPin::~AudioOutputPin() { StopStreaming(); }
-
-HRESULT AudioOutputPin::InnerQueryInterface(REFIID iid, void** object) {
-    if (iid == IID_IMediaSeeking) return HandOutInterface(static_cast<IMediaSeeking*>(this), object);
-    return OutputPinBase::InnerQueryInterface(iid, object);
 }
 
 HRESULT AudioOutputPin::VetMediaType(const AM_MEDIA_TYPE* type) {
@@ -65,77 +56,27 @@ HRESULT AudioOutputPin::EnumMediaTypes(IEnumMediaTypes** types) {
     return S_OK;
 }
 
-HRESULT AudioOutputPin::QueryId(LPWSTR* id) { return DuplicateTaskString(u"Audio", id); }
-
-HRESULT AudioOutputPin::SizeBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* requested) {
+SourceStreamPin::BufferNeeds AudioOutputPin::Buffers() const {
     const LONG frameBytes = connected.BytesPerFrame();
-    ALLOCATOR_PROPERTIES wanted = *requested;
-    wanted.cBuffers = std::max(wanted.cBuffers, kBufferCount);
-    wanted.cbBuffer = std::max<LONG>(wanted.cbBuffer, connected.sampleRate * kBufferMilliseconds / 1000 * frameBytes);
-    ALLOCATOR_PROPERTIES actual{};
-    RETURN_IF_FAILED(allocator->SetProperties(&wanted, &actual));
-    return actual.cbBuffer >= frameBytes && actual.cBuffers >= 1 ? S_OK : E_FAIL;
+    return {kBufferCount, connected.sampleRate * kBufferMilliseconds / 1000 * frameBytes, frameBytes};
 }
 
-HRESULT AudioOutputPin::GetDuration(LONGLONG* duration) {
-    if (duration == nullptr) return E_POINTER;
-    *duration = source->File().Duration();
-    return S_OK;
-}
-
-HRESULT AudioOutputPin::GetStopPosition(LONGLONG* stop) { return GetDuration(stop); }
-
-HRESULT AudioOutputPin::GetCurrentPosition(LONGLONG* current) {
-    if (current == nullptr) return E_POINTER;
-    *current = source->SegmentStart();
-    return S_OK;
-}
-
-HRESULT AudioOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) {
-    if (current == nullptr || (currentFlags & AM_SEEKING_AbsolutePositioning) == 0) return S_OK;
-    return source->SeekTo(*current);
-}
-
-void AudioOutputPin::StartStreaming(REFERENCE_TIME position) {
-    StopStreaming();
-    stopRequested = false;
+void AudioOutputPin::OnStreamStart() {
     pendingFrames = 0;
-    streamer = std::thread(&AudioOutputPin::Stream, this, position);
+    framesSent = 0;
 }
 
-void AudioOutputPin::StopStreaming() {
-    stopRequested = true;
-    if (streamer.joinable()) streamer.join();
-}
-
-void AudioOutputPin::Stream(REFERENCE_TIME segmentStart) {
-    PassNewSegment(segmentStart, source->File().Duration(), 1.0);
-    int64_t framesSent = 0;
-    bool ended = false;
-    while (!stopRequested && !ended) {
-        IMediaSample* sample = nullptr;
-        // Fails once the allocator is decommitted: the filter is stopping.
-        if (FAILED(GetOutputBuffer(&sample, nullptr, nullptr, 0))) return;
-        const bool first = framesSent == 0;
-        const bool filled = Fill(sample, &framesSent, &ended);
-        if (filled && first) sample->SetDiscontinuity(TRUE);
-        const HRESULT delivered = filled ? PassSample(sample) : S_OK;
-        sample->Release();
-        if (FAILED(delivered)) return;
-    }
-    if (ended && !stopRequested) PassEndOfStream();
-}
-
-bool AudioOutputPin::Fill(IMediaSample* sample, int64_t* framesSent, bool* ended) {
+SourceStreamPin::Filling AudioOutputPin::Fill(IMediaSample* sample, REFERENCE_TIME) {
     BYTE* buffer = nullptr;
     sample->GetPointer(&buffer);
     const int frameBytes = connected.BytesPerFrame();
     const int capacity = sample->GetSize() / frameBytes;
     int filled = 0;
+    bool ended = false;
     while (filled < capacity) {
         if (pendingFrames == 0 && decoder->Next(&pending, &pendingFrames) != S_OK) {
             pendingFrames = 0;
-            *ended = true;
+            ended = true;
             break;
         }
         const int count = std::min(pendingFrames, capacity - filled);
@@ -144,12 +85,12 @@ bool AudioOutputPin::Fill(IMediaSample* sample, int64_t* framesSent, bool* ended
         pendingFrames -= count;
         filled += count;
     }
-    if (filled == 0) return false;
+    if (filled == 0) return {false, ended};
     sample->SetActualDataLength(filled * frameBytes);
-    REFERENCE_TIME start = av_rescale(*framesSent, UNITS, connected.sampleRate);
-    REFERENCE_TIME stop = av_rescale(*framesSent + filled, UNITS, connected.sampleRate);
+    REFERENCE_TIME start = av_rescale(framesSent, UNITS, connected.sampleRate);
+    REFERENCE_TIME stop = av_rescale(framesSent + filled, UNITS, connected.sampleRate);
     sample->SetTime(&start, &stop);
     sample->SetSyncPoint(TRUE);
-    *framesSent += filled;
-    return true;
+    framesSent += filled;
+    return {true, ended};
 }

@@ -1,14 +1,11 @@
 #include "platform/media/source/detail/video_output_pin.h"
 
-#include <algorithm>
 #include <cstring>
 
-#include "framework/task_string.h"
 #include "platform/com/task_memory.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/video_info.h"
 #include "platform/media/samples/media_type_enumerator.h"
-#include "platform/media/source/media_source.h"
 
 namespace {
 
@@ -18,16 +15,9 @@ constexpr LONG kBufferCount = 3;
 }  // namespace
 
 VideoOutputPin::VideoOutputPin(MediaSource* source, CriticalSection* lock, std::unique_ptr<VideoDecoder> decoder)
-    : OutputPinBase(source, lock, u"Video"), source(source), decoder(std::move(decoder)) {
+    : SourceStreamPin(source, lock, u"Video"), decoder(std::move(decoder)) {
     connected.width = this->decoder->Width();
     connected.height = this->decoder->Height();
-}
-
-VideoOutputPin::~VideoOutputPin() { StopStreaming(); }
-
-HRESULT VideoOutputPin::InnerQueryInterface(REFIID iid, void** object) {
-    if (iid == IID_IMediaSeeking) return HandOutInterface(static_cast<IMediaSeeking*>(this), object);
-    return OutputPinBase::InnerQueryInterface(iid, object);
 }
 
 HRESULT VideoOutputPin::VetMediaType(const AM_MEDIA_TYPE* type) {
@@ -66,78 +56,24 @@ HRESULT VideoOutputPin::EnumMediaTypes(IEnumMediaTypes** types) {
     return S_OK;
 }
 
-HRESULT VideoOutputPin::QueryId(LPWSTR* id) { return DuplicateTaskString(u"Video", id); }
-
-HRESULT VideoOutputPin::SizeBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* requested) {
+SourceStreamPin::BufferNeeds VideoOutputPin::Buffers() const {
     const auto pictureBytes = static_cast<LONG>(connected.PictureBytes());
-    ALLOCATOR_PROPERTIES wanted = *requested;
-    wanted.cBuffers = std::max(wanted.cBuffers, kBufferCount);
-    wanted.cbBuffer = std::max(wanted.cbBuffer, pictureBytes);
-    ALLOCATOR_PROPERTIES actual{};
-    RETURN_IF_FAILED(allocator->SetProperties(&wanted, &actual));
-    return actual.cbBuffer >= pictureBytes && actual.cBuffers >= 1 ? S_OK : E_FAIL;
+    return {kBufferCount, pictureBytes, pictureBytes};
 }
 
-HRESULT VideoOutputPin::GetDuration(LONGLONG* duration) {
-    if (duration == nullptr) return E_POINTER;
-    *duration = source->File().Duration();
-    return S_OK;
-}
+bool VideoOutputPin::DecodeAhead() { return decoder->Next(&pictureStart, &pictureStop) == S_OK; }
 
-HRESULT VideoOutputPin::GetStopPosition(LONGLONG* stop) { return GetDuration(stop); }
-
-HRESULT VideoOutputPin::GetCurrentPosition(LONGLONG* current) {
-    if (current == nullptr) return E_POINTER;
-    *current = source->SegmentStart();
-    return S_OK;
-}
-
-HRESULT VideoOutputPin::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG*, DWORD) {
-    if (current == nullptr || (currentFlags & AM_SEEKING_AbsolutePositioning) == 0) return S_OK;
-    return source->SeekTo(*current);
-}
-
-void VideoOutputPin::StartStreaming(REFERENCE_TIME position) {
-    StopStreaming();
-    stopRequested = false;
-    streamer = std::thread(&VideoOutputPin::Stream, this, position);
-}
-
-void VideoOutputPin::StopStreaming() {
-    stopRequested = true;
-    if (streamer.joinable()) streamer.join();
-}
-
-void VideoOutputPin::Stream(REFERENCE_TIME segmentStart) {
-    PassNewSegment(segmentStart, source->File().Duration(), 1.0);
-    bool first = true;
-    while (!stopRequested) {
-        REFERENCE_TIME start = 0;
-        REFERENCE_TIME stop = 0;
-        if (decoder->Next(&start, &stop) != S_OK) {
-            if (!stopRequested) PassEndOfStream();
-            return;
-        }
-        IMediaSample* sample = nullptr;
-        // Fails once the allocator is decommitted: the filter is stopping.
-        if (FAILED(GetOutputBuffer(&sample, nullptr, nullptr, 0))) return;
-        const HRESULT delivered = Deliver(sample, start - segmentStart, stop - segmentStart, first);
-        sample->Release();
-        if (FAILED(delivered)) return;
-        first = first && delivered != S_OK;
-    }
-}
-
-HRESULT VideoOutputPin::Deliver(IMediaSample* sample, REFERENCE_TIME start, REFERENCE_TIME stop, bool first) {
+SourceStreamPin::Filling VideoOutputPin::Fill(IMediaSample* sample, REFERENCE_TIME segmentStart) {
     const auto pictureBytes = static_cast<LONG>(connected.PictureBytes());
     const int rowBytes = connected.width * 4;
     BYTE* buffer = nullptr;
-    if (FAILED(sample->GetPointer(&buffer)) || sample->GetSize() < pictureBytes) return S_FALSE;
+    if (FAILED(sample->GetPointer(&buffer)) || sample->GetSize() < pictureBytes) return {false, false};
     BYTE* firstRow = connected.bottomUp ? buffer + static_cast<size_t>(rowBytes) * (connected.height - 1) : buffer;
-    if (!decoder->Convert(firstRow, connected.bottomUp ? -rowBytes : rowBytes)) return S_FALSE;
+    if (!decoder->Convert(firstRow, connected.bottomUp ? -rowBytes : rowBytes)) return {false, false};
     sample->SetActualDataLength(pictureBytes);
+    REFERENCE_TIME start = pictureStart - segmentStart;
+    REFERENCE_TIME stop = pictureStop - segmentStart;
     sample->SetTime(&start, &stop);
     sample->SetSyncPoint(TRUE);
-    if (first) sample->SetDiscontinuity(TRUE);
-    return PassSample(sample);
+    return {true, false};
 }
