@@ -18,14 +18,14 @@ HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
         std::unique_ptr<AudioDecoder> decoder;
         opened.SetStreamRead(opened.AudioStream(), true);
         if (SUCCEEDED(AudioDecoder::Create(opened, opened.AudioStream(), &decoder))) {
-            filter->audioPin = std::make_unique<AudioOutputPin>(filter, &filter->filterLock, std::move(decoder));
+            filter->audioPin = MakeAudioOutputPin(filter, &filter->filterLock, std::move(decoder));
             filter->pins.push_back(filter->audioPin.get());
         }
     }
     if (opened.VideoStream() >= 0) {
         std::unique_ptr<VideoDecoder> decoder;
         if (SUCCEEDED(VideoDecoder::Create(opened, opened.VideoStream(), &decoder))) {
-            filter->videoPin = std::make_unique<VideoOutputPin>(filter, &filter->filterLock, std::move(decoder));
+            filter->videoPin = MakeVideoOutputPin(filter, &filter->filterLock, std::move(decoder));
             filter->pins.push_back(filter->videoPin.get());
         }
     }

@@ -14,8 +14,7 @@
 #include "platform/dshow/media_content.h"
 #include "platform/media/source/detail/media_file.h"
 
-class AudioOutputPin;
-class VideoOutputPin;
+class SourceStreamPin;
 
 constexpr CLSID CLSID_LumoraMediaSource = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x01}};
 
@@ -67,8 +66,8 @@ private:
 
     CriticalSection filterLock;
     std::unique_ptr<MediaFile> file;
-    std::unique_ptr<AudioOutputPin> audioPin;
-    std::unique_ptr<VideoOutputPin> videoPin;
+    std::unique_ptr<SourceStreamPin> audioPin;
+    std::unique_ptr<SourceStreamPin> videoPin;
     std::vector<PinBase*> pins;
     REFERENCE_TIME segmentStart = 0;
 };

@@ -42,6 +42,8 @@ public:
     // Asks the thread to end and joins it; its blocking calls must have been released
     // first (decommit or flush downstream).
     void StopStreaming();
+    // After the file moved: the output's decoder starts over at `position`. Not streaming.
+    virtual void Restart(REFERENCE_TIME position) = 0;
 
 protected:
     struct BufferNeeds {
