@@ -15,7 +15,7 @@ class MediaSource;
 
 class SourceStreamPin : public OutputPinBase, public IMediaSeeking {
 public:
-    // The source and its lock outlive the pin; `name` is also the pin's id.
+    // The source, its lock and `name` (a literal, also the pin's id) outlive the pin.
     SourceStreamPin(MediaSource* source, CriticalSection* lock, LPCWSTR name);
     // Each output stops the streaming thread in its own destructor, since the thread calls
     // the output's methods; this one only joins it should it still run.
@@ -67,11 +67,10 @@ protected:
     // segment that began at `segmentStart`.
     virtual Filling Fill(IMediaSample* sample, REFERENCE_TIME segmentStart) = 0;
 
-    MediaSource* const source;
-
 private:
     void Stream(REFERENCE_TIME segmentStart);
 
+    MediaSource* const source;
     LPCWSTR const id;
     std::thread streamer;
     std::atomic<bool> stopRequested{false};
