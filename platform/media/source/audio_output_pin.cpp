@@ -83,35 +83,48 @@ private:
         bool ended = false;
         REFERENCE_TIME start = 0;
         while (filled < capacity) {
-            if (pendingFrames == 0) {
-                if (decoder->Next(&pending, &pendingFrames) != S_OK) {
-                    pendingFrames = 0;
-                    ended = true;
-                    break;
-                }
-                pendingStart = decoder->RunStart();
-                // A run that does not follow on from the sample (a gap or an overlap in the
-                // stream's time) begins the next one, so that every sample is one stretch of
-                // time.
-                const REFERENCE_TIME follows = start + av_rescale(filled, UNITS, connected.sampleRate);
-                if (filled > 0 && std::abs(pendingStart - follows) > kRoundingTolerance) break;
+            if (!Pending()) {
+                ended = true;
+                break;
             }
+            // A run that does not follow on from the sample (a gap or an overlap in the
+            // stream's time) begins the next one, so that every sample is one stretch of time.
+            if (filled > 0 && std::abs(pendingStart - (start + TimeOf(filled))) > kRoundingTolerance) break;
             if (filled == 0) start = pendingStart;
-            const int count = std::min(pendingFrames, capacity - filled);
-            std::memcpy(buffer + static_cast<size_t>(filled) * frameBytes, pending, static_cast<size_t>(count) * frameBytes);
-            pending += static_cast<size_t>(count) * frameBytes;
-            pendingFrames -= count;
-            pendingStart += av_rescale(count, UNITS, connected.sampleRate);
-            filled += count;
+            filled += TakePending(buffer + static_cast<size_t>(filled) * frameBytes, capacity - filled);
         }
         if (filled == 0) return {false, ended};
         sample->SetActualDataLength(filled * frameBytes);
         REFERENCE_TIME sampleStart = start - segmentStart;
-        REFERENCE_TIME sampleStop = sampleStart + av_rescale(filled, UNITS, connected.sampleRate);
+        REFERENCE_TIME sampleStop = sampleStart + TimeOf(filled);
         sample->SetTime(&sampleStart, &sampleStop);
         sample->SetSyncPoint(TRUE);
         return {true, ended};
     }
+
+    // Decodes the next run when nothing is pending; false at the end of the stream.
+    bool Pending() {
+        if (pendingFrames > 0) return true;
+        if (decoder->Next(&pending, &pendingFrames) != S_OK) {
+            pendingFrames = 0;
+            return false;
+        }
+        pendingStart = decoder->RunStart();
+        return true;
+    }
+
+    // Copies up to `room` pending frames to `target`; returns how many.
+    int TakePending(BYTE* target, int room) {
+        const int count = std::min(pendingFrames, room);
+        const size_t bytes = static_cast<size_t>(count) * connected.BytesPerFrame();
+        std::memcpy(target, pending, bytes);
+        pending += bytes;
+        pendingFrames -= count;
+        pendingStart += TimeOf(count);
+        return count;
+    }
+
+    REFERENCE_TIME TimeOf(int frames) const { return av_rescale(frames, UNITS, connected.sampleRate); }
 
     std::unique_ptr<AudioDecoder> decoder;
     PcmFormat connected;
