@@ -106,6 +106,11 @@ HRESULT VideoPresenter::QueueEnd() {
     return S_OK;
 }
 
+bool VideoPresenter::WaitForPreroll(std::chrono::milliseconds limit) {
+    Lock guard(lock);
+    return changed.wait_for(guard, limit, [&] { return prerolled || endQueued || flushing || mode != Mode::Paused; });
+}
+
 void VideoPresenter::BeginFlush() {
     std::array<Entry, kCapacity> taken;
     int released = 0;
@@ -208,6 +213,7 @@ void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& tim
     // A flush or a stop while copying makes the frame stale.
     if (!copied || seen != generation) return;
     prerolled = true;
+    changed.notify_all();
     shownAny = true;
     lastShownAt = now;
     NoteStop(times);

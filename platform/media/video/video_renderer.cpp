@@ -49,6 +49,12 @@ HRESULT VideoRenderer::Pause() {
     return S_OK;
 }
 
+HRESULT VideoRenderer::GetState(DWORD timeoutMs, FILTER_STATE* current) {
+    RETURN_IF_FAILED(FilterBase::GetState(timeoutMs, current));
+    if (*current != State_Paused || !input->IsConnected()) return S_OK;
+    return presenter.WaitForPreroll(std::chrono::milliseconds(timeoutMs)) ? S_OK : VFW_S_STATE_INTERMEDIATE;
+}
+
 HRESULT VideoRenderer::Run(REFERENCE_TIME start) {
     CriticalSectionLock lock(filterLock);
     RETURN_IF_FAILED(FilterBase::Run(start));

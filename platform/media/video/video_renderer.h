@@ -40,6 +40,9 @@ public:
     HRESULT Stop() override;
     HRESULT Pause() override;
     HRESULT Run(REFERENCE_TIME start) override;
+    // Paused with a connection, the state is reached once the first picture is on show:
+    // VFW_S_STATE_INTERMEDIATE until then, waiting up to the timeout. Any thread.
+    HRESULT GetState(DWORD timeoutMs, FILTER_STATE* current) override;
     HRESULT FindPin(LPCWSTR id, IPin** pin) override;
     int PinCount() override { return 1; }
     PinBase* PinAt(int index) override;
