@@ -1,0 +1,40 @@
+// A widget that draws the video renderer's current frame scaled smoothly: filling the whole
+// widget (the owner sizes it to the video's aspect ratio) or, full screen, as large as fits
+// with black bars. Button and key input, and the window manager's request to close the widget,
+// are handed to the display. GUI thread only.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "platform/media/video/detail/video_frame_slot.h"
+
+class VideoWidget final : public QWidget {
+public:
+    enum class Scaling { Fill, Fit };
+    // Gets every button, key and close event; returns whether it took the event. A close it
+    // takes leaves the widget open.
+    using InputHandler = std::function<bool(QEvent& event)>;
+
+    // `frame` (the display's shown frame) outlives the widget; `parent` as for QWidget.
+    VideoWidget(const VideoFrame& frame, Scaling scaling, InputHandler input, QWidget* parent);
+
+    // The rectangle of the widget that the frame covers.
+    QRect PictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Hand(QEvent* event);
+
+    const VideoFrame& frame;
+    const Scaling scaling;
+    const InputHandler input;
+};
