@@ -14,9 +14,9 @@
 #include "platform/dshow/errors.h"
 #include "platform/dshow/graph.h"
 #include "platform/dshow/media_content.h"
-#include "platform/win32/entry.h"
-#include "platform/win32/styles.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/styles.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/process/entry.h"
 #include "tests/support/x_session.h"
 
 namespace {

@@ -8,13 +8,12 @@
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
-#include "platform/media/filter_graph.h"
-#include "platform/media/media_classes.h"
-#include "platform/win32/entry.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/styles.h"
-#include "platform/win32/window.h"
+#include "platform/media/graph/media_classes.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/base/styles.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/process/entry.h"
+#include "platform/win32/windows/message_loop.h"
 #include "tests/support/in_process_player.h"
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
@@ -36,22 +35,19 @@ protected:
     std::unique_ptr<XClient> client;
 };
 
-// The media engine's graph, except that it refuses every filter added to it.
+// The media engine's graph made by the test, handed to the player through the class table
+// with every filter added to it refused.
 class RefusingGraph final : public IGraphBuilder {
 public:
-    static HRESULT Create(IUnknown* outer, REFIID iid, void** object) {
+    static HRESULT Create(IUnknown*, REFIID iid, void** object) {
+        if (!real) return E_FAIL;
         auto* graph = new RefusingGraph;
-        if (FAILED(FilterGraph::Create(outer, IID_IGraphBuilder, graph->real.PutVoid()))) {
-            delete graph;
-            return E_OUTOFMEMORY;
-        }
-        last = graph->real.Get();
         const HRESULT result = graph->QueryInterface(iid, object);
         graph->Release();
         return result;
     }
-    // The real graph behind the last one made; it stays alive as long as that one.
-    static IGraphBuilder* last;
+    // The graph behind every RefusingGraph; set by the test.
+    static ComPtr<IGraphBuilder> real;
 
     HRESULT QueryInterface(REFIID iid, void** object) override {
         if (iid != IID_IGraphBuilder && iid != IID_IFilterGraph && iid != IID_IUnknown) return real->QueryInterface(iid, object);
@@ -80,10 +76,9 @@ private:
     RefusingGraph() = default;
     ~RefusingGraph() = default;
 
-    ComPtr<IGraphBuilder> real;
     ULONG references = 1;
 };
-IGraphBuilder* RefusingGraph::last = nullptr;
+ComPtr<IGraphBuilder> RefusingGraph::real;
 
 int FilterCount(IGraphBuilder* graph) {
     ComPtr<IEnumFilters> filters;
@@ -106,6 +101,10 @@ TEST_F(Player, AGraphThatRefusesTheAmplifierClosesTheWindowUnrendered) {
     ASSERT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 1.0), &error)) << error;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     RegisterMediaClasses();
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               RefusingGraph::real.PutVoid()),
+              S_OK);
     CoRegisterClassCreator(CLSID_FilterGraph, &RefusingGraph::Create);
     SplitCommandLine((u"lumora " + std::u16string(path.begin(), path.end())).c_str(), &player.argList);
     WNDCLASSEXW windowClass = {};
@@ -117,8 +116,7 @@ TEST_F(Player, AGraphThatRefusesTheAmplifierClosesTheWindowUnrendered) {
     const HWND window = CreateWindowExW(0, u"CWindow", u"Lumora", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL, 0, 0, 280,
                                         120, nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(RefusingGraph::last, nullptr);
-    EXPECT_EQ(FilterCount(RefusingGraph::last), 0) << "the file was not rendered";
+    EXPECT_EQ(FilterCount(RefusingGraph::real.Get()), 0) << "the file was not rendered";
     EXPECT_EQ(player.basicAudio, nullptr);
     ASSERT_FALSE(player.isPlaying);
     MSG message = {};
@@ -128,6 +126,8 @@ TEST_F(Player, AGraphThatRefusesTheAmplifierClosesTheWindowUnrendered) {
         DispatchMessageW(&message);
     }
     EXPECT_TRUE(closeRequested);
+    RefusingGraph::real.Reset();
+    CoUninitialize();
 }
 
 TEST_F(Player, WithoutAMediaPathExitsAtOnceWithoutAWindow) {
