@@ -35,6 +35,9 @@ struct MediaRecipe {
     // a white picture at every whole second (black between).
     bool syncMarks = false;
     std::map<std::string, std::string> tags;  // container-level metadata
+    // Matroska only: the duration its header states, shorter than the streams as many real
+    // files claim; 0: the true one.
+    double statedSeconds = 0.0;
 };
 
 // The quadrant test pattern: red top left, green top right, blue bottom left, and bottom
