@@ -1,9 +1,15 @@
 #include "platform/media/source/detail/audio_decoder.h"
 
+#include <cstdlib>
+
 #include "platform/dshow/errors.h"
 #include "platform/media/source/ffmpeg_error.h"
 
 namespace {
+
+// About 14,600 years: a time stamp further from the start is damage, and the run follows on
+// from the one before instead. Sums and differences of times then never overflow.
+constexpr REFERENCE_TIME kLongestTime = INT64_C(1) << 62;
 
 PcmFormat FormatOfFrame(const AVFrame& frame) {
     PcmFormat format;
@@ -128,8 +134,9 @@ bool AudioDecoder::Convert(const uint8_t** data, int* frames) {
         *data = converted.data();
     }
     const int64_t timestamp = frame->best_effort_timestamp;
-    runStart = timestamp != AV_NOPTS_VALUE ? file.MediaTimeOf(stream, timestamp) : nextRunStart;
-    DropBeforeTarget(data, frames, timestamp != AV_NOPTS_VALUE);
+    const bool stamped = timestamp != AV_NOPTS_VALUE && std::llabs(file.MediaTimeOf(stream, timestamp)) < kLongestTime;
+    runStart = stamped ? file.MediaTimeOf(stream, timestamp) : nextRunStart;
+    DropBeforeTarget(data, frames, stamped);
     if (*frames <= 0) return false;
     NoteRun(*frames);
     return true;

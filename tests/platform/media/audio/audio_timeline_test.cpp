@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -63,6 +64,15 @@ TEST(AudioTimeline, SamplesWithoutATimeFollowOnAndMoveTheEnd) {
     const auto placed = timeline.Place(UNITS * 3 / 10, 100);
     EXPECT_EQ(placed.silenceFrames, 0);
     EXPECT_EQ(placed.skipFrames, 0);
+}
+
+TEST(AudioTimeline, ExtremeTimesAreAtMostALongGapOrADroppedSample) {
+    for (const REFERENCE_TIME extreme : {INT64_MAX, INT64_MIN, INT64_MIN + 1}) {
+        AudioTimeline timeline(192000);
+        const auto placed = timeline.Place(extreme, 100);
+        EXPECT_LE(placed.silenceFrames, 192000 * 10) << extreme;
+        EXPECT_LE(placed.skipFrames, 100) << extreme;
+    }
 }
 
 }  // namespace
