@@ -1,10 +1,13 @@
 // Every expression keeps its grouping and rounds each intermediate to double: the stage's
 // state is meant to be reproduced bit for bit, and the build forbids fused multiply-adds.
+// The two powers of an unclipped sample are correctly rounded (rounded_powers.h), so the
+// state is the same on every machine; only the clip's power of the blend is the C library's.
 #include "amplifier/gain_stage.h"
 
 #include <cmath>
 
 #include "amplifier/gain_state_for_testing.h"
+#include "amplifier/rounded_powers.h"
 
 namespace {
 
@@ -12,11 +15,23 @@ constexpr GainState kInitialState = {4.0, 0.03125, 1.0, 1.0, 0.0};
 
 GainState state = kInitialState;
 
+const PowerBodies& Powers() {
+    static const PowerBodies& chosen = ChoosePowerBodies();
+    return chosen;
+}
+
+// base^blend; the blend is often exactly 0 or 1, where the power is exact.
+double PowerOfBlend(double base, double blend) {
+    if (blend == 0.0) return 1.0;
+    if (blend == 1.0) return base;
+    return std::pow(base, blend);
+}
+
 // A sample beyond full scale: the gain is cut by (1 / |s|)^blend, and each clip pushes the
 // blend toward the mean-level rule. Returns the output, +-1.0.
 double Clip(double s, int32_t samplesPerSecond) {
     const double limit = s < 0.0 ? -1.0 : 1.0;
-    state.gain = std::pow(limit / s, state.blend) * state.gain;
+    state.gain = PowerOfBlend(limit / s, state.blend) * state.gain;
     state.blendVelocity =
         ((1.0 - state.blend) * 32.0) / (static_cast<double>(samplesPerSecond) + 32.0) + state.blendVelocity;
     return limit;
@@ -25,8 +40,9 @@ double Clip(double s, int32_t samplesPerSecond) {
 // A sample within full scale, of magnitude t: the per-sample rule pulls t toward 0.5, the
 // mean-level rule pulls the running mean toward 1/32, spread over n samples.
 void Follow(double t, double perSecond, double n) {
+    const PowerBodies& powers = Powers();
     const double p =
-        ((((1.0 - std::pow(1.0 - t, 64.0)) * std::pow(0.5 - t, 3.0)) * (1.0 - state.blend)) * state.inverseLevel) *
+        ((((1.0 - powers.power64(1.0 - t)) * powers.cube(0.5 - t)) * (1.0 - state.blend)) * state.inverseLevel) *
         0.03125;
     const double q = ((0.03125 - state.meanLevel) * state.blend) / state.inverseLevel;
     state.gain = (((p + q) * state.gain) / n) + state.gain;
