@@ -12,6 +12,7 @@
 
 #include "amplifier/gain_stage.h"
 #include "amplifier/gain_state_for_testing.h"
+#include "tests/amplifier/mpfr_powers.h"
 
 namespace {
 
@@ -175,7 +176,8 @@ TEST_F(GainStage, FullScaleSineIsHeldJustBelowFullScale) {
     EXPECT_NEAR(ReadGainStateForTesting().gain, 0.99, 0.005);
 }
 
-// The stage's rules transcribed step by step, one statement per rule, for finite input.
+// The stage's rules transcribed step by step, one statement per rule, for finite input, with
+// the powers of an unclipped sample from MPFR.
 struct ReferenceStage {
     GainState s = kInitial;
 
@@ -192,8 +194,8 @@ struct ReferenceStage {
         } else {
             y = scaled;
             const double t = scaled < 0.0 ? -scaled : scaled;
-            const double p1 = 1.0 - std::pow(1.0 - t, 64.0);
-            const double p2 = p1 * std::pow(0.5 - t, 3.0);
+            const double p1 = 1.0 - MpfrPower(1.0 - t, 64);
+            const double p2 = p1 * MpfrPower(0.5 - t, 3);
             const double p3 = p2 * (1.0 - s.blend);
             const double p4 = p3 * s.inverseLevel;
             const double p = p4 * 0.03125;
