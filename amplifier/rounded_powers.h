@@ -4,7 +4,8 @@
 //
 // Two bodies compute the same results: one with fused multiply-adds, for CPUs that have them,
 // and a portable one that forms exact products by splitting (Veltkamp and Dekker). The gain
-// stage takes the bodies that ChoosePowerBodies picks once at start.
+// stage inlines the same kernels (rounded_power_kernels.h) into a body of its own for each,
+// and picks one on its first sample: the FMA body wherever FmaPowerBodies is not null.
 #pragma once
 
 struct PowerBodies {
@@ -19,7 +20,5 @@ struct PowerBodies {
 const PowerBodies& PortablePowerBodies();
 
 // The bodies built on fused multiply-adds, or null where the CPU has none (or is not x86).
+// Any thread.
 const PowerBodies* FmaPowerBodies();
-
-// The FMA bodies where the CPU has FMA, else the portable ones. Any thread.
-const PowerBodies& ChoosePowerBodies();

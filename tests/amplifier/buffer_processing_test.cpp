@@ -7,12 +7,14 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "amplifier/audio_seen.h"
 #include "amplifier/buffer_processing.h"
 #include "amplifier/gain_stage.h"
 #include "amplifier/gain_state_for_testing.h"
+#include "amplifier/rounded_powers.h"
 #include "platform/dshow/wave_format.h"
 #include "tests/amplifier/reference_gain_stage.h"
 #include "tests/support/test_media.h"
@@ -242,12 +244,26 @@ struct DecodedLayout {
 
 void PrintTo(const DecodedLayout& layout, std::ostream* out) { *out << layout.encoder; }
 
-class DecodedAudioThroughTheStage : public BufferProcessing, public ::testing::WithParamInterface<DecodedLayout> {};
+// A sample layout and the bodies of the stage's powers ("Fma" or "Portable").
+class DecodedAudioThroughTheStage : public BufferProcessing,
+                                    public ::testing::WithParamInterface<std::tuple<DecodedLayout, std::string>> {
+protected:
+    void SetUp() override {
+        BufferProcessing::SetUp();
+        const bool fma = std::get<1>(GetParam()) == "Fma";
+        if (fma && FmaPowerBodies() == nullptr) GTEST_SKIP() << "this CPU has no fused multiply-add: the FMA body is not tested";
+        UseStagePowersForTesting(fma ? StagePowers::kFma : StagePowers::kPortable);
+    }
+    void TearDown() override {
+        UseStagePowersForTesting(StagePowers::kChosen);
+        BufferProcessing::TearDown();
+    }
+};
 
 TEST_P(DecodedAudioThroughTheStage, EqualsTheStageWithExactPowersBitForBit) {
     // Three seconds of a file's decoded audio, delivered in buffers of 4096 bytes as the
     // streaming thread delivers them: clipped at first, then every sample through both powers.
-    const DecodedLayout& layout = GetParam();
+    const DecodedLayout& layout = std::get<0>(GetParam());
     ScratchDirectory scratch;
     const std::string path = scratch.File("signal.wav");
     std::string error;
@@ -263,9 +279,14 @@ TEST_P(DecodedAudioThroughTheStage, EqualsTheStageWithExactPowersBitForBit) {
     EXPECT_TRUE(played == ReferenceAmplified(audio));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, DecodedAudioThroughTheStage,
-                         ::testing::Values(DecodedLayout{"pcm_u8", kPcm8}, DecodedLayout{"pcm_s16le", kPcm16},
-                                           DecodedLayout{"pcm_s32le", kPcm32}, DecodedLayout{"pcm_f32le", kFloat32},
-                                           DecodedLayout{"pcm_f64le", kFloat64}));
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DecodedAudioThroughTheStage,
+    ::testing::Combine(::testing::Values(DecodedLayout{"pcm_u8", kPcm8}, DecodedLayout{"pcm_s16le", kPcm16},
+                                         DecodedLayout{"pcm_s32le", kPcm32}, DecodedLayout{"pcm_f32le", kFloat32},
+                                         DecodedLayout{"pcm_f64le", kFloat64}),
+                       ::testing::Values("Fma", "Portable")),
+    [](const ::testing::TestParamInfo<std::tuple<DecodedLayout, std::string>>& info) {
+        return std::string(std::get<0>(info.param).encoder) + "_" + std::get<1>(info.param);
+    });
 
 }  // namespace

@@ -158,9 +158,4 @@ TEST_P(RoundedPowers, ResultsBelowTheNormalRangeAreWithinOneUnitInTheLastPlace) 
 INSTANTIATE_TEST_SUITE_P(Bodies, RoundedPowers, ::testing::Values("Portable", "Fma"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-TEST(ChoosePowerBodies, TakesTheFmaBodiesWhereTheCpuHasThem) {
-    const PowerBodies* fused = FmaPowerBodies();
-    EXPECT_EQ(&ChoosePowerBodies(), fused != nullptr ? fused : &PortablePowerBodies());
-}
-
 }  // namespace
