@@ -36,10 +36,16 @@ LUMORA_INLINE double Clip(double s, int32_t samplesPerSecond) {
 // A sample within full scale, of magnitude t: the per-sample rule pulls t toward 0.5, the
 // mean-level rule pulls the running mean toward 1/32, spread over n samples.
 template <class Powers>
+LUMORA_INLINE double Rise(double b) {
+    // 0.557^64 < 2^-54, and 1.0 - x rounds to 1.0 for every x up to 2^-54: the power cannot
+    // change the result, and its evaluation is the longest step from one sample to the next.
+    return b <= 0.557 ? 1.0 : 1.0 - Powers::Power64(b);
+}
+
+template <class Powers>
 LUMORA_INLINE void Follow(double t, double perSecond, double n) {
     const double p =
-        ((((1.0 - Powers::Power64(1.0 - t)) * Powers::Cube(0.5 - t)) * (1.0 - state.blend)) * state.inverseLevel) *
-        0.03125;
+        (((Rise<Powers>(1.0 - t) * Powers::Cube(0.5 - t)) * (1.0 - state.blend)) * state.inverseLevel) * 0.03125;
     const double q = ((0.03125 - state.meanLevel) * state.blend) / state.inverseLevel;
     state.gain = (((p + q) * state.gain) / n) + state.gain;
     state.blendVelocity = state.blendVelocity - (((0.5 - state.meanLevel) * state.blend) / perSecond);

@@ -176,6 +176,13 @@ TEST_F(GainStage, FullScaleSineIsHeldJustBelowFullScale) {
     EXPECT_NEAR(ReadGainStateForTesting().gain, 0.99, 0.005);
 }
 
+TEST(GainStageRise, SkipsOnlyPowersThatCannotChangeOneMinusThem) {
+    // The stage takes 1.0 - b^64 as 1.0 for b up to 0.557 without evaluating the power.
+    double b = 0.557;
+    for (int i = 0; i < 1000; ++i, b = std::nextafter(b, 0.0)) ASSERT_EQ(1.0 - MpfrPower(b, 64), 1.0) << b;
+    EXPECT_LT(1.0 - MpfrPower(0.5577, 64), 1.0) << "the bound is close to where the power begins to count";
+}
+
 // The stage's rules transcribed step by step, one statement per rule, for finite input, with
 // the powers of an unclipped sample from MPFR.
 struct ReferenceStage {
