@@ -33,8 +33,7 @@ LUMORA_INLINE double Clip(double s, int32_t samplesPerSecond) {
     return limit;
 }
 
-// A sample within full scale, of magnitude t: the per-sample rule pulls t toward 0.5, the
-// mean-level rule pulls the running mean toward 1/32, spread over n samples.
+// 1.0 - b^64.
 template <class Powers>
 LUMORA_INLINE double Rise(double b) {
     // 0.557^64 < 2^-54, and 1.0 - x rounds to 1.0 for every x up to 2^-54: the power cannot
@@ -42,6 +41,8 @@ LUMORA_INLINE double Rise(double b) {
     return b <= 0.557 ? 1.0 : 1.0 - Powers::Power64(b);
 }
 
+// A sample within full scale, of magnitude t: the per-sample rule pulls t toward 0.5, the
+// mean-level rule pulls the running mean toward 1/32, spread over n samples.
 template <class Powers>
 LUMORA_INLINE void Follow(double t, double perSecond, double n) {
     const double p =
