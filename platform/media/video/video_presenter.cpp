@@ -212,8 +212,6 @@ void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& tim
     guard.lock();
     // A flush or a stop while copying makes the frame stale.
     if (!copied || seen != generation) return;
-    prerolled = true;
-    changed.notify_all();
     shownAny = true;
     lastShownAt = now;
     NoteStop(times);
@@ -221,6 +219,9 @@ void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& tim
     guard.unlock();
     framePublished();
     guard.lock();
+    // Only now is the picture with the display: a wait for the preroll ends here.
+    if (seen == generation) prerolled = true;
+    changed.notify_all();
 }
 
 void VideoPresenter::Drop(Lock& guard, const FrameTimes& times) {
