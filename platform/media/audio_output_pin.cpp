@@ -71,7 +71,9 @@ HRESULT AudioOutputPin::SizeBuffers(IMemAllocator* allocator, ALLOCATOR_PROPERTI
     const LONG frameBytes = connected.BytesPerFrame();
     ALLOCATOR_PROPERTIES wanted = *requested;
     wanted.cBuffers = std::max(wanted.cBuffers, kBufferCount);
-    wanted.cbBuffer = std::max<LONG>(wanted.cbBuffer, connected.sampleRate * kBufferMilliseconds / 1000 * frameBytes);
+    // At the lowest rates 50 ms is less than one frame; a buffer always holds one.
+    const LONG frames = std::max(1, connected.sampleRate * kBufferMilliseconds / 1000);
+    wanted.cbBuffer = std::max<LONG>(wanted.cbBuffer, frames * frameBytes);
     ALLOCATOR_PROPERTIES actual{};
     RETURN_IF_FAILED(allocator->SetProperties(&wanted, &actual));
     return actual.cbBuffer >= frameBytes && actual.cBuffers >= 1 ? S_OK : E_FAIL;

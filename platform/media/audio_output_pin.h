@@ -47,6 +47,7 @@ public:
     void StopStreaming();
     // After the file moved: the decoder starts over at `position`.
     void Restart(REFERENCE_TIME position) { decoder->Restart(position); }
+    const AudioDecoder& Decoder() const { return *decoder; }
 
 private:
     void Stream(REFERENCE_TIME segmentStart);

@@ -3,7 +3,8 @@
 // own while the filter is paused or running; a seek through any output moves the whole file
 // once (flush downstream, seek, new segment). It reports the file's tags through
 // IAMMediaContent: title; artist as the author; comment as the description; copyright; a
-// rating tag; a field the file does not have fails, so it shows no line. Graph thread,
+// rating tag; a field the file does not have fails, so it shows no line; a text longer than
+// 4,096 UTF-16 code units is cut there (before a surrogate pair it would split). Graph thread,
 // except where a method says otherwise.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include "framework/filter_base.h"
 #include "platform/dshow/media_content.h"
+#include "platform/media/audio_decoding.h"
 #include "platform/media/media_file.h"
 
 class AudioOutputPin;
@@ -24,7 +26,7 @@ constexpr CLSID CLSID_LumoraMediaSource = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x
 // no audio or video stream the engine can read.
 HRESULT CreateMediaSource(LPCWSTR file, IBaseFilter** source);
 
-class MediaSource final : public FilterBase, public IAMMediaContent {
+class MediaSource final : public FilterBase, public IAMMediaContent, public IAudioDecoding {
 public:
     ~MediaSource() override;
 
@@ -52,6 +54,8 @@ public:
     HRESULT get_MoreInfoBannerImage(BSTR* text) override;
     HRESULT get_MoreInfoBannerURL(BSTR* text) override;
     HRESULT get_MoreInfoText(BSTR* text) override;
+
+    HRESULT GetAudioDecoding(LONGLONG* framesDelivered, LONGLONG* packetsRefused) override;
 
     MediaFile& File() { return *file; }
     // Media time at which the current segment began.
