@@ -3,6 +3,7 @@
 // aborts the program and so shows as a failed exit.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -27,6 +28,46 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+struct RenderRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// lumora-render on the silent device; `timeout` ends a run that hangs with 124, well apart
+// from the tool's own codes.
+RenderRun Render(const ScratchDirectory& scratch, const std::string& path) {
+    const std::string command = "SDL_AUDIODRIVER=dummy timeout 20 '" LUMORA_RENDER "' '" + path + "' >'" +
+                                scratch.File("out.txt") + "' 2>'" + scratch.File("err.txt") + "'";
+    const int status = std::system(command.c_str());
+    RenderRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadText(scratch.File("out.txt"));
+    run.err = ReadText(scratch.File("err.txt"));
+    return run;
+}
+
+// A FIFO without a writer once kept both programs waiting forever, the player without a
+// window.
+TEST(OddPaths, WhatIsNotARegularFileEndsBothProgramsWithAReason) {
+    ScratchDirectory scratch;
+    const std::string fifo = scratch.File("f.ogg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string directory = scratch.File("album.flac");
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "is not a regular file"}, {"/dev/zero", "is not a regular file"}, {directory, "is a directory"}};
+    for (const auto& [path, reason] : cases) {
+        const RenderRun run = Render(scratch, path);
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_EQ(run.err.rfind("lumora-render: " + path + ": " + reason + " (0x", 0), 0u) << run.err;
+        auto session = XSession::Start();
+        ASSERT_TRUE(session) << XSession::LastError();
+        PlayerProcess player = PlayerProcess::Start(*session, {path});
+        EXPECT_EQ(player.WaitForExit(20s), 0) << path;
+    }
+}
+
 class BrokenInputTest : public testing::TestWithParam<BrokenInput> {
 protected:
     std::string Write() {
@@ -39,19 +80,13 @@ protected:
 
 TEST_P(BrokenInputTest, RenderToolEndsWithTheStatedOutcome) {
     const std::string path = Write();
-    // `timeout` ends a run that hangs with 124, well apart from the tool's own codes.
-    const std::string command = "SDL_AUDIODRIVER=dummy timeout 20 '" LUMORA_RENDER "' '" + path + "' >'" +
-                                scratch.File("out.txt") + "' 2>'" + scratch.File("err.txt") + "'";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    const std::string out = ReadText(scratch.File("out.txt"));
-    const std::string err = ReadText(scratch.File("err.txt"));
+    const RenderRun run = Render(scratch, path);
     if (GetParam().plays) {
-        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-        EXPECT_NE(out.find("Played to the end.\n"), std::string::npos) << out;
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("Played to the end.\n"), std::string::npos) << run.out;
     } else {
-        EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-        EXPECT_NE(err.find("lumora-render: " + path + ": " + GetParam().reason), std::string::npos) << err;
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("lumora-render: " + path + ": " + GetParam().reason), std::string::npos) << run.err;
     }
 }
 
