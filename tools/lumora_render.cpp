@@ -1,7 +1,7 @@
 // lumora-render FILE: plays a media file headless through the player's graph (the amplifier
 // added first, then the file rendered), to its end, and prints what the player would show:
 // the media content, the duration and the audio format. Exits 1 with a message when the file
-// cannot be rendered or stops before its end.
+// cannot be rendered, stops before its end, or its audio stream could not be decoded.
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -93,7 +93,8 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::uni
 
 bool AudioDevice::Lost() {
     std::lock_guard<std::mutex> guard(idLock);
-    return SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED;
+    // After a reopen that found no device there is nothing left to lose.
+    return id != 0 && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED;
 }
 
 HRESULT AudioDevice::Reopen() {
