@@ -44,5 +44,5 @@ awk -v seconds="$seconds" '
     growth = r[NR] - r[first]
     minutes = (t[NR] - t[first]) / 60
     printf "after %d s: %d kB; at the end (%d s): %d kB; growth %d kB (%.1f kB per minute)\n",
-           t[first], r[first], t[NR], r[NR], growth, minutes > 0 ? growth / minutes : 0
+           t[first], r[first], t[NR], r[NR], growth, (minutes > 0 ? growth / minutes : 0)
   }' "$work/samples"
