@@ -3,7 +3,7 @@
 #include "framework/task_string.h"
 #include "platform/com/wide_string.h"
 #include "platform/dshow/errors.h"
-#include "platform/media/media_type_enumerator.h"
+#include "platform/media/samples/media_type_enumerator.h"
 
 namespace {
 

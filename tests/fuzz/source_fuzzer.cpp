@@ -19,9 +19,9 @@ extern "C" {
 #include "platform/dshow/class_ids.h"
 #include "platform/dshow/control.h"
 #include "platform/dshow/graph.h"
-#include "platform/media/graph_pins.h"
-#include "platform/media/media_classes.h"
-#include "platform/media/media_source.h"
+#include "platform/media/graph/detail/graph_pins.h"
+#include "platform/media/graph/media_classes.h"
+#include "platform/media/source/media_source.h"
 #include "tests/fuzz/null_renderer.h"
 
 namespace {
