@@ -84,6 +84,7 @@ TEST_P(BrokenInputTest, RenderToolEndsWithTheStatedOutcome) {
     if (GetParam().plays) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("Played to the end.\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Duration: -"), std::string::npos) << "a duration that overflowed: " << run.out;
     } else {
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_NE(run.err.find("lumora-render: " + path + ": " + GetParam().reason), std::string::npos) << run.err;
