@@ -46,7 +46,7 @@ if [ "$mode" = "--ci" ]; then
   echo "== fuzz: one bounded run with a fixed seed"
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  "$fuzzer" "${options[@]}" -seed=1 -runs=6000 "$scratch" "$seeds" tests/fuzz/crashes
+  "$fuzzer" "${options[@]}" -seed=1 -runs=10000 "$scratch" "$seeds" tests/fuzz/crashes
 elif [ -n "$mode" ]; then
   "$fuzzer" "${options[@]}" -max_total_time="$mode" "$build/corpus" "$seeds" tests/fuzz/crashes
 else
