@@ -40,11 +40,14 @@ HRESULT AudioRenderer::OpenDevice() {
     std::unique_ptr<AudioDevice> opened;
     RETURN_IF_FAILED(AudioDevice::Open(format, [this] { RaiseGraphEvent(EC_COMPLETE, S_OK, 0); }, &opened));
     opened->SetVolume(volume);
-    CriticalSectionLock lock(receiveLock);
-    std::lock_guard<std::mutex> guard(deviceLock);
-    device = std::move(opened);
-    timeline = AudioTimeline(format.sampleRate);
-    frameBytes = format.BytesPerFrame();
+    {
+        CriticalSectionLock lock(receiveLock);
+        std::lock_guard<std::mutex> guard(deviceLock);
+        device = std::move(opened);
+        timeline = AudioTimeline(format.sampleRate);
+        frameBytes = format.BytesPerFrame();
+    }
+    StartWatch();
     return S_OK;
 }
 
@@ -52,6 +55,7 @@ HRESULT AudioRenderer::OpenDevice() {
 // (which joins the device's thread).
 void AudioRenderer::CloseDevice() {
     if (!device) return;
+    StopWatch();
     device->BeginFlush();
     std::unique_ptr<AudioDevice> closing;
     {
@@ -148,4 +152,34 @@ void AudioRenderer::EndFlush() {
         timeline.Reset();
     }
     device->EndFlush();
+}
+
+void AudioRenderer::ReopenLostDevice() {
+    if (FAILED(device->Reopen())) RaiseGraphEvent(EC_ERRORABORT, E_FAIL, 0);
+}
+
+void AudioRenderer::StartWatch() {
+    watchStopping = false;
+    watch = std::thread(&AudioRenderer::Watch, this);
+}
+
+void AudioRenderer::StopWatch() {
+    {
+        std::lock_guard<std::mutex> guard(watchLock);
+        watchStopping = true;
+    }
+    watchWake.notify_all();
+    if (watch.joinable()) watch.join();
+}
+
+// A headset unplugged stops its device and with it the clock; five looks a second find that
+// long before the player's stall rule would end playback.
+void AudioRenderer::Watch() {
+    constexpr auto kInterval = std::chrono::milliseconds(200);
+    std::unique_lock<std::mutex> guard(watchLock);
+    while (!watchWake.wait_for(guard, kInterval, [this] { return watchStopping; })) {
+        guard.unlock();
+        if (device->Lost()) ReopenLostDevice();
+        guard.lock();
+    }
 }

@@ -20,6 +20,18 @@ PcmFormat FormatOfFrame(const AVFrame& frame) {
     return format;
 }
 
+// A layout the resampler can mix to `outputChannels` speakers: one that names no speakers
+// cannot be mixed down, so its channels are taken in the order a wave file without a speaker
+// mask has (front left, front right, centre, low frequency, back, ...).
+AVChannelLayout MixableLayout(const AVChannelLayout& layout, int outputChannels) {
+    AVChannelLayout mixable{};
+    if (layout.order == AV_CHANNEL_ORDER_NATIVE || layout.nb_channels == outputChannels || layout.nb_channels >= 64 ||
+        av_channel_layout_from_mask(&mixable, (uint64_t{1} << layout.nb_channels) - 1) < 0) {
+        av_channel_layout_copy(&mixable, &layout);
+    }
+    return mixable;
+}
+
 }  // namespace
 
 HRESULT AudioDecoder::Create(MediaFile& file, int stream, std::unique_ptr<AudioDecoder>* decoder) {
@@ -42,13 +54,18 @@ HRESULT AudioDecoder::Create(MediaFile& file, int stream, std::unique_ptr<AudioD
         decoder->reset();
         return E_OUTOFMEMORY;
     }
+    // A stream the amplifier cannot take stays unplayed, as if the file did not have it.
+    if ((*decoder)->offered.empty()) {
+        decoder->reset();
+        return VFW_E_UNSUPPORTED_STREAM;
+    }
     return S_OK;
 }
 
 AudioDecoder::AudioDecoder(MediaFile& file, int stream, CodecContextOwner opened)
     : file(file), stream(stream), codec(std::move(opened)), packet(av_packet_alloc()), frame(av_frame_alloc()) {
     offered = OfferedPcmFormats(codec->sample_fmt, codec->sample_rate, codec->ch_layout);
-    output = offered.front();
+    if (!offered.empty()) output = offered.front();
 }
 
 AudioDecoder::~AudioDecoder() = default;
@@ -73,16 +90,22 @@ HRESULT AudioDecoder::Next(const uint8_t** data, int* frames) {
         av_frame_unref(frame.get());
         const int result = avcodec_receive_frame(codec.get(), frame.get());
         if (result == 0) {
-            if (Convert(data, frames)) return S_OK;
+            if (Convert(data, frames)) return Delivered(*frames);
         } else if (result == AVERROR_EOF || (inputEnded && result == AVERROR(EAGAIN))) {
             runStart = nextRunStart;
             if (!Drain(data, frames)) return S_FALSE;
             NoteRun(*frames);
-            return S_OK;
-        } else if (!Feed()) {
-            return S_FALSE;
+            return Delivered(*frames);
+        } else {
+            if (result != AVERROR(EAGAIN)) packetsRefused.fetch_add(1, std::memory_order_relaxed);
+            if (!Feed()) return S_FALSE;
         }
     }
+}
+
+HRESULT AudioDecoder::Delivered(int frames) {
+    framesDelivered.fetch_add(frames, std::memory_order_relaxed);
+    return S_OK;
 }
 
 // Hands the decoder the stream's next packet, or the end of the stream. A packet the decoder
@@ -94,7 +117,8 @@ bool AudioDecoder::Feed() {
         avcodec_send_packet(codec.get(), nullptr);
         return true;
     }
-    avcodec_send_packet(codec.get(), packet.get());
+    const int sent = avcodec_send_packet(codec.get(), packet.get());
+    if (sent < 0 && sent != AVERROR(EAGAIN)) packetsRefused.fetch_add(1, std::memory_order_relaxed);
     av_packet_unref(packet.get());
     return true;
 }
@@ -104,9 +128,11 @@ bool AudioDecoder::ConfigureResampler() {
     if (resampler && input == resamplerInput) return true;
     AVChannelLayout outLayout = ChannelLayoutOf(output);
     SwrContext* raw = nullptr;
-    int result = swr_alloc_set_opts2(&raw, &outLayout, output.sampleFormat, output.sampleRate, &frame->ch_layout,
+    AVChannelLayout inLayout = MixableLayout(frame->ch_layout, output.channels);
+    int result = swr_alloc_set_opts2(&raw, &outLayout, output.sampleFormat, output.sampleRate, &inLayout,
                                      input.sampleFormat, input.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&outLayout);
+    av_channel_layout_uninit(&inLayout);
     resampler.reset(raw);
     if (result >= 0) result = swr_init(resampler.get());
     if (result < 0) {
@@ -133,9 +159,10 @@ bool AudioDecoder::Convert(const uint8_t** data, int* frames) {
                               frame->nb_samples);
         *data = converted.data();
     }
-    const int64_t timestamp = frame->best_effort_timestamp;
-    const bool stamped = timestamp != AV_NOPTS_VALUE && std::llabs(file.MediaTimeOf(stream, timestamp)) < kLongestTime;
-    runStart = stamped ? file.MediaTimeOf(stream, timestamp) : nextRunStart;
+    REFERENCE_TIME stampedTime = 0;
+    const bool stamped =
+        file.MediaTimeOf(stream, frame->best_effort_timestamp, &stampedTime) && std::llabs(stampedTime) < kLongestTime;
+    runStart = stamped ? stampedTime : nextRunStart;
     DropBeforeTarget(data, frames, stamped);
     if (*frames <= 0) return false;
     NoteRun(*frames);
