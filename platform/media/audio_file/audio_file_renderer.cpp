@@ -42,7 +42,8 @@ HRESULT AudioFileRenderer::OpenWriter() {
     if (!PcmFormatOfMediaType(input->MediaType(), &connected)) return VFW_E_TYPE_NOT_ACCEPTED;
     CriticalSectionLock lock(receiveLock);
     // The descriptor holds one file: what was written before a stop cannot be taken back.
-    if (framesWritten.load() > 0 || finished) return E_UNEXPECTED;
+    if (started) return E_UNEXPECTED;
+    started = true;
     format = connected;
     const PcmFormat device = DeviceFormatOf(format);
     std::string reason;

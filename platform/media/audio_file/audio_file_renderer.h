@@ -75,6 +75,7 @@ private:
     std::unique_ptr<AudioFileWriter> writer;
     std::unique_ptr<LoudnessMeter> meter;
     std::vector<uint8_t> narrowed;  // 32-bit copy of 64-bit input, reused
+    bool started = false;
     bool finished = false;
     std::atomic<int64_t> framesWritten{0};
     std::atomic<int> sampleRate{0};
