@@ -318,6 +318,17 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileBehind) {
     }
 }
 
+TEST_F(RenderToFileTest, HelpStatesEveryOutputTypeAndItsConversions) {
+    const ToolRun run = RunTool(scratch, {"--help"});
+    EXPECT_EQ(run.ExitCode(), 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* stated : {"-o OUT", "-f", ".wav   exactly the samples the sound device would receive",
+                               ".flac  16-bit sound as 16 bits, anything else rounded to 24 bits", ".ogg   Vorbis",
+                               ".opus  Opus, resampled to 48 kHz", ".mp3   MP3", "at most stereo", ".m4a   AAC"}) {
+        EXPECT_THAT(run.out, testing::HasSubstr(stated));
+    }
+}
+
 TEST_F(RenderToFileTest, OverwritesOnlyWithF) {
     const std::string input = Make("in.wav", AudioRecipe("wav", "pcm_s16le", "", 22050, 1, 0.5));
     WriteBytes(scratch.File("loud.flac"), {'o', 'l', 'd'});

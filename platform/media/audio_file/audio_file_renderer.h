@@ -10,14 +10,17 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "framework/filter_base.h"
 #include "platform/com/com_ptr.h"
-#include "platform/media/audio_file/audio_file_writer.h"
-#include "platform/media/audio_file/loudness_meter.h"
+#include "platform/media/audio_file/audio_file_type.h"
 
 class AudioFileRendererInput;
+class AudioFileWriter;
+class LoudnessMeter;
 
 constexpr CLSID CLSID_LumoraAudioFileRenderer = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x03}};
 

@@ -1,4 +1,4 @@
-#include "platform/media/audio_file/audio_file_renderer_input.h"
+#include "platform/media/audio_file/detail/audio_file_renderer_input.h"
 
 #include "framework/task_string.h"
 #include "platform/dshow/errors.h"

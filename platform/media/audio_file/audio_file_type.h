@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -13,6 +14,9 @@ extern "C" {
 }
 
 #include "platform/media/pcm_format.h"
+
+// Tags to write: key and value, in order.
+using AudioTags = std::vector<std::pair<std::string, std::string>>;
 
 enum class AudioFileKind { Wave, Flac, Vorbis, Opus, Mp3, Aac };
 

@@ -1,14 +1,13 @@
-#include "platform/media/audio_file/audio_file_writer.h"
+#include "platform/media/audio_file/detail/audio_file_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 extern "C" {
-#include <libavutil/opt.h>
+#include <libavutil/error.h>
 }
 
-#include "platform/media/ffmpeg_error.h"
 
 namespace {
 
@@ -16,8 +15,14 @@ namespace {
 constexpr int kVariableFrameSize = 4096;
 constexpr int kMaxPlanes = 64;
 
+std::string ErrorText(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
 HRESULT Failed(int error, std::string* reason) {
-    *reason = FfmpegErrorText(error);
+    *reason = ErrorText(error);
     return error == AVERROR(ENOMEM) ? E_OUTOFMEMORY : E_FAIL;
 }
 
@@ -134,7 +139,7 @@ HRESULT AudioFileWriter::OpenEncoder(const AudioFileType& type, std::string* rea
     context->thread_count = 1;
     error = avcodec_open2(context, plan.codec, nullptr);
     if (error < 0) {
-        *reason = std::string("the ") + type.name + " encoder refused the sound: " + FfmpegErrorText(error);
+        *reason = std::string("the ") + type.name + " encoder refused the sound: " + ErrorText(error);
         return E_FAIL;
     }
     const bool anySize = (plan.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0 || context->frame_size <= 0;

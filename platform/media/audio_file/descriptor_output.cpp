@@ -1,4 +1,4 @@
-#include "platform/media/audio_file/descriptor_output.h"
+#include "platform/media/audio_file/detail/descriptor_output.h"
 
 #include <cerrno>
 #include <cstdint>

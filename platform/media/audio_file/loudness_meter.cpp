@@ -1,4 +1,4 @@
-#include "platform/media/audio_file/loudness_meter.h"
+#include "platform/media/audio_file/detail/loudness_meter.h"
 
 #include <cmath>
 #include <cstring>

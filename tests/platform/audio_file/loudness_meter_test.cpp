@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/media/audio_file/loudness_meter.h"
+#include "platform/media/audio_file/detail/loudness_meter.h"
 
 namespace {
 

@@ -10,10 +10,8 @@
 
 #include "platform/com/hresult.h"
 #include "platform/media/audio_file/audio_file_type.h"
-#include "platform/media/audio_file/descriptor_output.h"
-#include "platform/media/ffmpeg_owners.h"
-
-using AudioTags = std::vector<std::pair<std::string, std::string>>;
+#include "platform/media/audio_file/detail/descriptor_output.h"
+#include "platform/media/audio_file/detail/encoder_owners.h"
 
 class AudioFileWriter {
 public:
@@ -47,12 +45,12 @@ private:
     PcmFormat device;
     AudioEncoding plan;
     DescriptorOutput output;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> muxer{nullptr, avformat_free_context};
+    OutputFormatOwner muxer;
     AVStream* stream = nullptr;
-    CodecContextOwner encoder;
-    ResamplerOwner resampler;
-    FrameOwner pending;
-    PacketOwner packet;
+    EncoderOwner encoder;
+    EncoderResamplerOwner resampler;
+    EncoderFrameOwner pending;
+    EncoderPacketOwner packet;
     int frameSize = 0;
     int pendingFrames = 0;
     int64_t framesSent = 0;  // at the encoder's rate
