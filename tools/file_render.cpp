@@ -82,14 +82,17 @@ double DurationOf(IGraphBuilder* graph) {
     return duration;
 }
 
-// Runs to EC_COMPLETE, redrawing the progress line; false on an abort or a stall.
-bool WriteToEnd(IGraphBuilder* graph, AudioFileRenderer* renderer) {
+enum class WriteOutcome { Ended, Aborted, Stalled };
+
+// Runs to EC_COMPLETE or an abort, or until nothing more is written for 15 s, redrawing the
+// progress line.
+WriteOutcome WriteToEnd(IGraphBuilder* graph, AudioFileRenderer* renderer) {
     ComPtr<IMediaControl> control;
     ComPtr<IMediaEventEx> events;
     graph->QueryInterface(IID_IMediaControl, control.PutVoid());
     graph->QueryInterface(IID_IMediaEventEx, events.PutVoid());
     ProgressLine progress(DurationOf(graph));
-    if (FAILED(control->Run())) return false;
+    if (FAILED(control->Run())) return WriteOutcome::Aborted;
     REFERENCE_TIME written = -1;
     auto moved = std::chrono::steady_clock::now();
     for (;;) {
@@ -99,19 +102,19 @@ bool WriteToEnd(IGraphBuilder* graph, AudioFileRenderer* renderer) {
         if (SUCCEEDED(events->GetEvent(&code, &first, &second, kProgressMs))) {
             events->FreeEventParams(code, first, second);
             if (code == EC_COMPLETE) break;
-            if (code == EC_USERABORT || code == EC_ERRORABORT) return false;
+            if (code == EC_USERABORT || code == EC_ERRORABORT) return WriteOutcome::Aborted;
         }
         const REFERENCE_TIME now = renderer->WrittenTime();
         if (now != written) {
             written = now;
             moved = std::chrono::steady_clock::now();
         } else if (std::chrono::steady_clock::now() - moved > kStallLimit) {
-            return false;
+            return WriteOutcome::Stalled;
         }
         progress.Show(static_cast<double>(now) / UNITS);
     }
     control->Stop();
-    return true;
+    return WriteOutcome::Ended;
 }
 
 std::string Described(const AudioFileType& type, const AudioEncoding& encoding) {
@@ -154,9 +157,11 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
     AudioFileRenderer::Create(AudioFileTarget{file->Descriptor(), type, MediaSourceTags(built.source.Get())}, &renderer);
     built.graph->AddFilter(renderer.Get(), u"Audio File Renderer");
     if (FAILED(ConnectSound(built, renderer.Get()))) return Fail(input, "the file has no sound that can be written");
-    if (!WriteToEnd(built.graph.Get(), renderer.Get())) {
+    const WriteOutcome outcome = WriteToEnd(built.graph.Get(), renderer.Get());
+    if (outcome != WriteOutcome::Ended) {
         const std::string failure = renderer->Failure();
-        return failure.empty() ? Fail(input, "writing stopped before the end") : Fail(output, "cannot be written: " + failure);
+        if (!failure.empty()) return Fail(output, "cannot be written: " + failure);
+        return Fail(input, outcome == WriteOutcome::Stalled ? "writing stopped making progress" : "writing stopped before the end");
     }
     if (!file->Commit(&reason)) return Fail(output, reason);
     PrintSummary(output, *type, renderer->Summary());
