@@ -174,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WaveLayoutTest,
                     LayoutCase{"mp3_planar_float_32k", AudioRecipe("mp3", "libmp3lame", "", 32000, 2, 0.6)}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+int32_t Rounded24(uint8_t value) { return (value - 128) * 65536; }
 int32_t Rounded24(int32_t value) { return static_cast<int32_t>(std::min<int64_t>((int64_t{value} + 128) >> 8, 8388607)); }
 int32_t Rounded24(float value) {
     return static_cast<int32_t>(std::clamp(std::nearbyint(static_cast<double>(value) * 8388608.0), -8388608.0, 8388607.0));
@@ -206,12 +207,15 @@ TEST_F(RenderToFileTest, FlacHoldsTheDevicesSamplesAtItsBitDepth) {
     struct Case {
         const char* name;
         MediaRecipe recipe;
-        const char* decodedFormat;
+        const char* depth;
+        // The WAV's samples as 24 bits; null where FLAC holds them as they are (16 bits).
+        std::vector<int32_t> (*as24Bits)(const std::vector<uint8_t>& data);
     };
     const Case cases[] = {
-        {"s16", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 0.5), "s16"},
-        {"s32", AudioRecipe("wav", "pcm_s32le", "", 48000, 6, 0.5), "s32"},
-        {"f32", AudioRecipe("wav", "pcm_f32le", "", 44100, 2, 0.5), "s32"},
+        {"u8", AudioRecipe("wav", "pcm_u8", "", 8000, 1, 0.5), "FLAC, 24-bit", As24Bits<uint8_t>},
+        {"s16", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 0.5), "FLAC, 16-bit", nullptr},
+        {"s32", AudioRecipe("wav", "pcm_s32le", "", 48000, 6, 0.5), "FLAC, 24-bit", As24Bits<int32_t>},
+        {"f32", AudioRecipe("wav", "pcm_f32le", "", 44100, 2, 0.5), "FLAC, 24-bit", As24Bits<float>},
     };
     for (const Case& c : cases) {
         const std::string input = Make(std::string(c.name) + ".wav", c.recipe);
@@ -220,18 +224,16 @@ TEST_F(RenderToFileTest, FlacHoldsTheDevicesSamplesAtItsBitDepth) {
         ASSERT_EQ(RunTool(scratch, {"-o", wave, input}).ExitCode(), 0) << c.name;
         const ToolRun written = RunTool(scratch, {"-o", flac, input});
         ASSERT_EQ(written.ExitCode(), 0) << c.name << ": " << written.err;
-        EXPECT_THAT(written.out, testing::HasSubstr(std::string(c.name) == "s16" ? "FLAC, 16-bit" : "FLAC, 24-bit")) << c.name;
+        EXPECT_THAT(written.out, testing::HasSubstr(c.depth)) << c.name;
         DecodedAudio decoded;
         std::string error;
         ASSERT_TRUE(DecodeReferenceAudio(flac, &decoded, &error)) << error;
-        EXPECT_EQ(decoded.sampleFormat, c.decodedFormat) << c.name;
         const std::vector<uint8_t> data = WaveData(ReadBytes(wave));
-        if (std::string(c.name) == "s16") {
+        if (c.as24Bits == nullptr) {
             EXPECT_TRUE(decoded.bytes == data) << c.name;
-        } else if (std::string(c.name) == "s32") {
-            EXPECT_TRUE(DecodedFlac24(decoded) == As24Bits<int32_t>(data)) << c.name;
         } else {
-            EXPECT_TRUE(DecodedFlac24(decoded) == As24Bits<float>(data)) << c.name;
+            EXPECT_EQ(decoded.sampleFormat, "s32") << c.name;
+            EXPECT_TRUE(DecodedFlac24(decoded) == c.as24Bits(data)) << c.name;
         }
     }
 }
