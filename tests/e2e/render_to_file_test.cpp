@@ -281,6 +281,17 @@ TEST_F(RenderToFileTest, SaysWhatItWroteInOneLine) {
                                                    ": WAV, 16-bit PCM, 44100 Hz, 2 channels, 1\\.0[0-9][0-9] s, "
                                                    "peak -?[0-9]+\\.[0-9] dBFS, -?[0-9]+\\.[0-9] LUFS\n"));
     EXPECT_EQ(written.err, "") << "no progress line when standard error is no terminal";
+    // The peak it tells is the written samples' own.
+    const std::vector<uint8_t> data = WaveData(ReadBytes(scratch.File("loud.wav")));
+    int peak = 0;
+    for (size_t at = 0; at + 2 <= data.size(); at += 2) {
+        int16_t value;
+        std::memcpy(&value, data.data() + at, 2);
+        peak = std::max(peak, std::abs(static_cast<int>(value)));
+    }
+    char told[32];
+    std::snprintf(told, sizeof told, "peak %.1f dBFS", 20.0 * std::log10(peak / 32768.0));
+    EXPECT_THAT(written.out, testing::HasSubstr(told));
 }
 
 TEST_F(RenderToFileTest, FailuresLeaveNoFileBehind) {
