@@ -22,7 +22,7 @@ extern "C" {
 #include "platform/dshow/graph.h"
 #include "platform/dshow/seeking.h"
 #include "platform/media/audio_file/audio_file_renderer.h"
-#include "platform/media/media_source.h"
+#include "platform/media/source/media_source.h"
 #include "tools/progress_line.h"
 #include "tools/render_failure.h"
 #include "tools/render_help.h"

@@ -1,7 +1,7 @@
 #include "tools/render_failure.h"
 
 #include "platform/dshow/errors.h"
-#include "platform/media/ffmpeg_error.h"
+#include "platform/media/source/ffmpeg_error.h"
 
 const char* RenderFailure(HRESULT result) {
     switch (result) {

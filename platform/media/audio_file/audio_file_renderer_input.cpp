@@ -3,8 +3,8 @@
 #include "framework/task_string.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/audio_file/audio_file_renderer.h"
-#include "platform/media/media_type_enumerator.h"
-#include "platform/media/pcm_format.h"
+#include "platform/media/samples/media_type_enumerator.h"
+#include "platform/media/formats/pcm_format.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "platform/media/pcm_format.h"
+#include "platform/media/formats/pcm_format.h"
 
 // Tags to write: key and value, in order.
 using AudioTags = std::vector<std::pair<std::string, std::string>>;

@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
-#include "platform/media/pcm_format.h"
+#include "platform/media/formats/pcm_format.h"
 
 class LoudnessMeter {
 public:
