@@ -249,6 +249,8 @@ TEST_F(RenderToFileTest, EncodedTypesKeepLengthAndTagsWithTheStatedConversions) 
     const Case cases[] = {
         {"loud.ogg", 2, 44100, 2, 44100},
         {"loud.opus", 2, 44100, 2, 48000},
+        {"three.opus", 3, 48000, 3, 48000},
+        {"four.ogg", 4, 48000, 4, 48000},
         {"loud.mp3", 6, 48000, 2, 48000},
         {"loud.m4a", 6, 48000, 6, 48000},
         {"high.m4a", 2, 192000, 2, 96000},

@@ -51,6 +51,19 @@ int RateFor(const AVCodec& codec, int rate) {
     return best;
 }
 
+// The speakers that Vorbis, Opus and FLAC assign to each channel count (up to eight).
+AVChannelLayout StandardLayoutOf(int channels) {
+    static const uint64_t standard[] = {
+        AV_CH_LAYOUT_MONO,         AV_CH_LAYOUT_STEREO,       AV_CH_LAYOUT_SURROUND, AV_CH_LAYOUT_QUAD,
+        AV_CH_LAYOUT_5POINT0_BACK, AV_CH_LAYOUT_5POINT1_BACK, AV_CH_LAYOUT_6POINT1,  AV_CH_LAYOUT_7POINT1,
+    };
+    AVChannelLayout layout{};
+    if (channels < 1 || channels > 8 || av_channel_layout_from_mask(&layout, standard[channels - 1]) < 0) {
+        av_channel_layout_default(&layout, channels);
+    }
+    return layout;
+}
+
 // The source's speakers when the encoder takes them; else a layout of the encoder's with as
 // many channels; else stereo (mono stays mono), to which the sound is mixed down.
 AVChannelLayout LayoutFor(const AVCodec& codec, const AVChannelLayout& source) {
@@ -105,6 +118,7 @@ AudioEncoding PlanEncoding(const AudioFileType& type, const PcmFormat& device) {
     if (plan.codec == nullptr) return plan;
     if (type.kind == AudioFileKind::Wave) return plan;
     if (type.kind == AudioFileKind::Flac) {
+        plan.layout = StandardLayoutOf(plan.layout.nb_channels);
         if (device.sampleFormat != AV_SAMPLE_FMT_S16) {
             plan.sampleFormat = AV_SAMPLE_FMT_S32;
             plan.bitsPerRawSample = 24;
@@ -113,7 +127,8 @@ AudioEncoding PlanEncoding(const AudioFileType& type, const PcmFormat& device) {
     }
     plan.sampleFormat = FloatFormatFor(*plan.codec);
     plan.sampleRate = type.kind == AudioFileKind::Opus ? 48000 : RateFor(*plan.codec, device.sampleRate);
-    plan.layout = LayoutFor(*plan.codec, plan.layout);
+    const bool standardOrder = type.kind == AudioFileKind::Vorbis || type.kind == AudioFileKind::Opus;
+    plan.layout = standardOrder ? StandardLayoutOf(plan.layout.nb_channels) : LayoutFor(*plan.codec, plan.layout);
     const int channels = plan.layout.nb_channels;
     switch (type.kind) {
     case AudioFileKind::Vorbis:

@@ -1,6 +1,8 @@
 // The kinds of sound file the engine writes, chosen by the output's extension, and how the
 // samples the sound device would play become each: the container, the encoder, and only the
-// conversions that encoder needs. WAV keeps the device's samples exactly; FLAC keeps 16-bit
+// conversions that encoder needs. The sound arrives without its speaker positions, only a
+// channel count (as at the device), so each type names the channels by its own standard
+// layout for that count and keeps their order; only MP3 mixes down, to stereo. WAV keeps the device's samples exactly; FLAC keeps 16-bit
 // samples as they are and stores everything else as 24 bits; Vorbis, Opus, MP3 and AAC get
 // float samples, Opus at 48 kHz, MP3 at most two channels, and each encoder a rate it takes.
 #pragma once

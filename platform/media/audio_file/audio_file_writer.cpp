@@ -110,7 +110,8 @@ HRESULT AudioFileWriter::Start(int descriptor, const AudioFileType& type, const 
     if (error < 0) return Failed(error, reason);
     if (!NeedsResampler(type.kind)) return S_OK;
     SwrContext* made = nullptr;
-    AVChannelLayout from = ChannelLayoutOf(device);
+    // The same number of channels keeps each in its place; fewer are mixed down.
+    AVChannelLayout from = plan.layout.nb_channels == device.channels ? plan.layout : ChannelLayoutOf(device);
     error = swr_alloc_set_opts2(&made, &plan.layout, plan.sampleFormat, plan.sampleRate, &from, device.sampleFormat,
                                 device.sampleRate, 0, nullptr);
     resampler.reset(made);

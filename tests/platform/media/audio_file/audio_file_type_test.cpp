@@ -62,6 +62,8 @@ TEST(AudioFileType, EachEncoderGetsOnlyTheConversionsItNeeds) {
         {"x.flac", Format(AV_SAMPLE_FMT_U8, 8000, 1), "flac", AV_SAMPLE_FMT_S32, 24, 8000, 1},
         {"x.flac", Format(AV_SAMPLE_FMT_FLT, 192000, 8), "flac", AV_SAMPLE_FMT_S32, 24, 192000, 8},
         {"x.ogg", Format(AV_SAMPLE_FMT_S16, 22050, 6), "libvorbis", AV_SAMPLE_FMT_FLTP, 0, 22050, 6},
+        {"x.ogg", Format(AV_SAMPLE_FMT_S16, 44100, 3), "libvorbis", AV_SAMPLE_FMT_FLTP, 0, 44100, 3},
+        {"x.opus", Format(AV_SAMPLE_FMT_S16, 48000, 4), "libopus", AV_SAMPLE_FMT_FLT, 0, 48000, 4},
         {"x.opus", Format(AV_SAMPLE_FMT_S16, 44100, 2), "libopus", AV_SAMPLE_FMT_FLT, 0, 48000, 2},
         {"x.mp3", Format(AV_SAMPLE_FMT_FLT, 48000, 6), "libmp3lame", AV_SAMPLE_FMT_FLTP, 0, 48000, 2},
         {"x.mp3", Format(AV_SAMPLE_FMT_S16, 96000, 1), "libmp3lame", AV_SAMPLE_FMT_FLTP, 0, 48000, 1},
@@ -81,6 +83,20 @@ TEST(AudioFileType, EachEncoderGetsOnlyTheConversionsItNeeds) {
         EXPECT_EQ(plan.bitsPerRawSample, c.bitsPerRawSample) << label;
         EXPECT_EQ(plan.sampleRate, c.sampleRate) << label;
         EXPECT_EQ(plan.layout.nb_channels, c.channels) << label;
+    }
+}
+
+// Without speaker positions, each channel count gets the one layout the Vorbis, Opus and FLAC
+// formats define for it, and the channels keep their order.
+TEST(AudioFileType, VorbisOpusAndFlacNameTheChannelsByTheirStandardLayout) {
+    const uint64_t standard[] = {AV_CH_LAYOUT_MONO,         AV_CH_LAYOUT_STEREO,       AV_CH_LAYOUT_SURROUND, AV_CH_LAYOUT_QUAD,
+                                 AV_CH_LAYOUT_5POINT0_BACK, AV_CH_LAYOUT_5POINT1_BACK, AV_CH_LAYOUT_6POINT1,  AV_CH_LAYOUT_7POINT1};
+    for (const char* output : {"x.ogg", "x.opus", "x.flac"}) {
+        for (int channels = 1; channels <= 8; ++channels) {
+            const AudioEncoding plan = PlanEncoding(*AudioFileTypeOfName(output), Format(AV_SAMPLE_FMT_S16, 48000, channels));
+            EXPECT_EQ(plan.layout.order, AV_CHANNEL_ORDER_NATIVE) << output << " x" << channels;
+            EXPECT_EQ(plan.layout.u.mask, standard[channels - 1]) << output << " x" << channels;
+        }
     }
 }
 
