@@ -27,6 +27,7 @@ extern "C" {
 #include "tools/render_failure.h"
 #include "tools/render_help.h"
 #include "tools/replacing_file.h"
+#include "tools/sound_decoded.h"
 
 namespace {
 
@@ -163,7 +164,11 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
         if (!failure.empty()) return Fail(output, "cannot be written: " + failure);
         return Fail(input, outcome == WriteOutcome::Stalled ? "writing stopped making progress" : "writing stopped before the end");
     }
+    const AudioFileSummary summary = renderer->Summary();
+    if (!SoundWasDecoded(built.graph.Get(), DurationOf(built.graph.Get()), static_cast<DWORD>(summary.inputRate))) {
+        return Fail(input, "no sound could be decoded");
+    }
     if (!file->Commit(&reason)) return Fail(output, reason);
-    PrintSummary(output, *type, renderer->Summary());
+    PrintSummary(output, *type, summary);
     return 0;
 }

@@ -1,8 +1,9 @@
 // lumora-render FILE: plays a media file headless through the player's graph (the amplifier
 // added first, then the file rendered), to its end, and prints what the player would show:
 // the media content, the duration and the audio format. Exits 1 with a message when the file
-// cannot be rendered, aborts, or stops making progress (the position standing for 15 s).
-// With -o OUT it writes the amplified sound to a file instead (file_render.h).
+// cannot be rendered, aborts, stops making progress (the position standing for 15 s), or its
+// audio stream could not be decoded. With -o OUT it writes the amplified sound to a file
+// instead (file_render.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@
 #include "tools/file_render.h"
 #include "tools/render_failure.h"
 #include "tools/render_help.h"
+#include "tools/sound_decoded.h"
 
 namespace {
 
@@ -57,19 +59,21 @@ void PrintMediaContent(IGraphBuilder* graph) {
     }
 }
 
-void PrintAudioFormat(IGraphBuilder* graph) {
+// Prints the format the audio renderer plays and returns its sample rate, 0 without audio.
+DWORD PrintAudioFormat(IGraphBuilder* graph) {
     ComPtr<IBaseFilter> renderer;
     ComPtr<IPin> input;
     MediaTypeRecord type;
     if (FAILED(graph->FindFilterByName(u"Audio Renderer", renderer.Put())) || FAILED(renderer->FindPin(u"In", input.Put())) ||
         FAILED(input->ConnectionMediaType(&type)) || type.cbFormat < WAVEFORMAT_MIN_SIZE) {
         std::printf("Audio: none\n");
-        return;
+        return 0;
     }
     WAVEFORMATEX wave{};
     std::memcpy(&wave, type.pbFormat, WAVEFORMAT_MIN_SIZE);
     std::printf("Audio: %u Hz, %u channels, %u-bit %s\n", wave.nSamplesPerSec, wave.nChannels, wave.wBitsPerSample,
                 wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM");
+    return wave.nSamplesPerSec;
 }
 
 // Headless, the pictures are decoded and timed but shown nowhere.
@@ -159,7 +163,7 @@ int Render(const char* name) {
     REFTIME duration = 0;
     position->get_Duration(&duration);
     std::printf("Duration: %.3f s\n", duration);
-    PrintAudioFormat(graph.Get());
+    const DWORD sampleRate = PrintAudioFormat(graph.Get());
     PrintVideoFormat(graph.Get());
     if (rendered == VFW_S_PARTIAL_RENDER) std::printf("Some streams of the file are not played.\n");
     std::fflush(stdout);
@@ -167,6 +171,10 @@ int Render(const char* name) {
     if (outcome != PlayOutcome::Ended) {
         std::fprintf(stderr, "lumora-render: %s: %s\n", name,
                      outcome == PlayOutcome::Stalled ? "playback stopped making progress" : "playback stopped before the end");
+        return 1;
+    }
+    if (sampleRate != 0 && !SoundWasDecoded(graph.Get(), duration, sampleRate)) {
+        std::fprintf(stderr, "lumora-render: %s: no sound could be decoded\n", name);
         return 1;
     }
     std::printf("Played to the end.\n");

@@ -22,6 +22,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "tests/support/broken_media.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -301,6 +302,9 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileBehind) {
     WriteBytes(scratch.File("taken.wav"), {'k', 'e', 'e', 'p'});
     WriteBytes(scratch.File("notes.txt"), {'t', 'e', 'x', 't'});
     std::filesystem::create_directory(scratch.File("folder.wav"));
+    WavFields labelledAc3;
+    labelledAc3.formatTag = 0x2000;
+    WriteBytes(scratch.File("ac3.wav"), WavFile(labelledAc3, SinePcm16(48000, 2, 48000)));
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -318,7 +322,9 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileBehind) {
         {"full disk midway", {"-o", scratch.File("loud.wav"), input}, 64 * 1024, 1,
          "lumora-render: " + scratch.File("loud.wav") + ": cannot be written: File too large\n"},
         {"unreadable input", {"-o", scratch.File("loud.wav"), scratch.File("notes.txt")}, RLIM_INFINITY, 1,
-         "lumora-render: " + scratch.File("notes.txt") + ": not a media file this player can read\n"},
+         "lumora-render: " + scratch.File("notes.txt") + ": the file is damaged or not a media file\n"},
+        {"sound the decoder refuses", {"-o", scratch.File("loud.wav"), scratch.File("ac3.wav")}, RLIM_INFINITY, 1,
+         "lumora-render: " + scratch.File("ac3.wav") + ": no sound could be decoded\n"},
         {"unknown type", {"-o", scratch.File("loud.aiff"), input}, RLIM_INFINITY, 2,
          "lumora-render: " + scratch.File("loud.aiff") + ": the name must end in"},
         {"-f without -o", {"-f", input}, RLIM_INFINITY, 2, "usage: lumora-render FILE\n"},
@@ -328,7 +334,7 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileBehind) {
         EXPECT_EQ(run.ExitCode(), c.exitCode) << c.name << ": " << run.err;
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, "") << c.name;
-        EXPECT_THAT(FilesIn(scratch.Path()), testing::ElementsAre("folder.wav", "in.wav", "notes.txt", "taken.wav")) << c.name;
+        EXPECT_THAT(FilesIn(scratch.Path()), testing::ElementsAre("ac3.wav", "folder.wav", "in.wav", "notes.txt", "taken.wav")) << c.name;
         EXPECT_EQ(ReadText(scratch.File("taken.wav")), "keep") << c.name;
     }
 }
