@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <utility>
 
 #include "platform/media/video_application.h"
 #include "platform/media/video_input_messages.h"
@@ -24,9 +25,12 @@ constexpr QSize kUnplacedSize{320, 240};
 
 }  // namespace
 
-std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot) { return std::make_unique<WidgetVideoDisplay>(slot); }
+std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot, FullScreenLeft left) {
+    return std::make_unique<WidgetVideoDisplay>(slot, std::move(left));
+}
 
-WidgetVideoDisplay::WidgetVideoDisplay(VideoFrameSlot& slot) : slot(slot), style(kDefaultStyle) {}
+WidgetVideoDisplay::WidgetVideoDisplay(VideoFrameSlot& slot, FullScreenLeft left)
+    : slot(slot), left(std::move(left)), style(kDefaultStyle) {}
 
 WidgetVideoDisplay::~WidgetVideoDisplay() {
     QObject* oldNotifier = nullptr;
@@ -163,6 +167,7 @@ void WidgetVideoDisplay::LeaveFullScreen() {
     fullScreen = false;
     if (full) full->hide();
     if (child) child->setVisible(visible);
+    if (left) left();
 }
 
 void WidgetVideoDisplay::Starting() {

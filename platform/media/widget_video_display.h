@@ -2,7 +2,7 @@
 // window's widget (found through the application's WindowHost), placed in the owner's client
 // coordinates; without an owner it is a window of its own. Full screen is a frameless
 // top-level widget on the owner's screen that shows the video as large as fits with black
-// bars; leaving it shows the child again where it was. Button and key input on the video is
+// bars; leaving it shows the child again where it was, and is told to the renderer. Button and key input on the video is
 // posted to the message drain window; Escape also leaves full screen.
 //
 // Widgets (and, when the process has none, the Qt application) are made only when something
@@ -27,8 +27,9 @@ class VideoWidget;
 
 class WidgetVideoDisplay final : public VideoDisplay {
 public:
-    // `slot` outlives the display. Makes nothing yet; any thread.
-    explicit WidgetVideoDisplay(VideoFrameSlot& slot);
+    // `slot` outlives the display; `left` is told each time full screen ends. Makes nothing
+    // yet; any thread.
+    WidgetVideoDisplay(VideoFrameSlot& slot, FullScreenLeft left);
     // Destroys the widgets it made. GUI thread.
     ~WidgetVideoDisplay() override;
 
@@ -55,6 +56,7 @@ private:
     bool Forward(QEvent& event);
 
     VideoFrameSlot& slot;
+    const FullScreenLeft left;
     VideoFrame shown;  // the frame the widgets draw
     OAHWND owner = 0;
     OAHWND drain = 0;

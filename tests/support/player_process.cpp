@@ -1,9 +1,11 @@
 #include "tests/support/player_process.h"
 
+#include <algorithm>
+
 #include "tests/support/wait_until.h"
 
 PlayerProcess PlayerProcess::Start(const XSession& session, const std::vector<std::string>& arguments,
-                                   const std::string& capturePath) {
+                                   const std::string& capturePath, const std::vector<std::string>& environment) {
     std::vector<std::string> command = {LumoraBinary()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ChildOptions options;
@@ -13,6 +15,13 @@ PlayerProcess PlayerProcess::Start(const XSession& session, const std::vector<st
     } else {
         options.environment.push_back("SDL_AUDIODRIVER=disk");
         options.environment.push_back("SDL_DISKAUDIOFILE=" + capturePath);
+    }
+    for (const std::string& entry : environment) {
+        const std::string name = entry.substr(0, entry.find('='));
+        const auto same = [&](const std::string& earlier) { return earlier.substr(0, earlier.find('=')) == name; };
+        options.environment.erase(std::remove_if(options.environment.begin(), options.environment.end(), same),
+                                  options.environment.end());
+        options.environment.push_back(entry);
     }
     PlayerProcess player;
     player.child = ChildProcess::Start(command, options);
