@@ -95,7 +95,11 @@ const Desktop kDesktops[] = {
 class Desktops : public ::testing::TestWithParam<Desktop> {
 protected:
     void SetUp() override {
-        session = XSession::Start(GetParam().options);
+        const XSessionOptions& options = GetParam().options;
+        if ((options.dpi > 0 || !options.monitors.empty()) && XSession::UsesExistingDisplay()) {
+            GTEST_SKIP() << "needs a desktop with its own DPI or monitors, which only Xvfb gives";
+        }
+        session = XSession::Start(options);
         ASSERT_TRUE(session) << XSession::LastError();
         client = XClient::Connect(session->Display());
         ASSERT_TRUE(client);
