@@ -42,4 +42,4 @@ using FullScreenLeft = std::function<void()>;
 
 // Makes the display for a renderer whose pictures arrive in `slot` (which outlives it), or
 // null when the build has no window system. The display is destroyed on the GUI thread.
-std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot, FullScreenLeft left);
+std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft);

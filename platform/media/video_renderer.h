@@ -27,7 +27,7 @@ class VideoRenderer final : public FilterBase, public IBasicVideo, public IVideo
 public:
     // Makes the display for the renderer's frame slot (null: no display), which tells the
     // renderer when full screen ends.
-    using DisplayFactory = std::unique_ptr<VideoDisplay> (*)(VideoFrameSlot& slot, FullScreenLeft left);
+    using DisplayFactory = std::unique_ptr<VideoDisplay> (*)(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft);
 
     // A renderer with no reference yet: the first comes from InnerQueryInterface.
     explicit VideoRenderer(DisplayFactory makeDisplay);

@@ -25,12 +25,12 @@ constexpr QSize kUnplacedSize{320, 240};
 
 }  // namespace
 
-std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot, FullScreenLeft left) {
-    return std::make_unique<WidgetVideoDisplay>(slot, std::move(left));
+std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft) {
+    return std::make_unique<WidgetVideoDisplay>(slot, std::move(fullScreenLeft));
 }
 
-WidgetVideoDisplay::WidgetVideoDisplay(VideoFrameSlot& slot, FullScreenLeft left)
-    : slot(slot), left(std::move(left)), style(kDefaultStyle) {}
+WidgetVideoDisplay::WidgetVideoDisplay(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft)
+    : slot(slot), fullScreenLeft(std::move(fullScreenLeft)), style(kDefaultStyle) {}
 
 WidgetVideoDisplay::~WidgetVideoDisplay() {
     QObject* oldNotifier = nullptr;
@@ -167,7 +167,7 @@ void WidgetVideoDisplay::LeaveFullScreen() {
     fullScreen = false;
     if (full) full->hide();
     if (child) child->setVisible(visible);
-    if (left) left();
+    if (fullScreenLeft) fullScreenLeft();
 }
 
 void WidgetVideoDisplay::Starting() {

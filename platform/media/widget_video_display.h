@@ -27,9 +27,9 @@ class VideoWidget;
 
 class WidgetVideoDisplay final : public VideoDisplay {
 public:
-    // `slot` outlives the display; `left` is told each time full screen ends. Makes nothing
-    // yet; any thread.
-    WidgetVideoDisplay(VideoFrameSlot& slot, FullScreenLeft left);
+    // `slot` outlives the display; `fullScreenLeft` is called each time full screen ends.
+    // Makes nothing yet; any thread.
+    WidgetVideoDisplay(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft);
     // Destroys the widgets it made. GUI thread.
     ~WidgetVideoDisplay() override;
 
@@ -56,7 +56,7 @@ private:
     bool Forward(QEvent& event);
 
     VideoFrameSlot& slot;
-    const FullScreenLeft left;
+    const FullScreenLeft fullScreenLeft;
     VideoFrame shown;  // the frame the widgets draw
     OAHWND owner = 0;
     OAHWND drain = 0;
