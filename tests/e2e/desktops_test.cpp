@@ -308,6 +308,9 @@ TEST_P(LeavingFullScreen, CutsTheWindowToTheWorkAreaAtItsTopLeft) {
     const XRect area = client->WorkArea();
     ASSERT_TRUE(Width(home) > Width(area) || Height(home) > Height(area)) << Describe(home);
 
+    // The keys go to the full-screen video, whatever the window manager did when the main
+    // window appeared beside it.
+    ASSERT_TRUE(client->Activate(full));
     ASSERT_TRUE(RunXdotool(*session, {"key", GetParam().key}));
     const XRect fitted{area.left, area.top, area.left + std::min(Width(home), Width(area)),
                        area.top + std::min(Height(home), Height(area))};
