@@ -16,16 +16,19 @@ namespace {
 
 std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
-// The test's environment without the removed names and those the options set, then the
-// options' own entries.
+// The test's environment without the removed names, then the options' entries, each
+// replacing an earlier one of its name.
 std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
-    std::vector<std::string> left = options.removedEnvironment;
-    for (const std::string& entry : options.environment) left.push_back(NameOf(entry));
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::find(left.begin(), left.end(), NameOf(*entry)) == left.end()) environment.emplace_back(*entry);
+        const std::vector<std::string>& removed = options.removedEnvironment;
+        if (std::find(removed.begin(), removed.end(), NameOf(*entry)) == removed.end()) environment.emplace_back(*entry);
     }
-    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    for (const std::string& entry : options.environment) {
+        const auto sameName = [&](const std::string& earlier) { return NameOf(earlier) == NameOf(entry); };
+        environment.erase(std::remove_if(environment.begin(), environment.end(), sameName), environment.end());
+        environment.push_back(entry);
+    }
     return environment;
 }
 

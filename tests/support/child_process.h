@@ -8,7 +8,8 @@
 #include <vector>
 
 struct ChildOptions {
-    // NAME=value entries on top of the test's environment, replacing its own of that name.
+    // NAME=value entries on top of the test's environment, each replacing an earlier entry
+    // (the test's own or one before it here) of its name.
     std::vector<std::string> environment;
     // Names of the test's environment variables the child does not get.
     std::vector<std::string> removedEnvironment;

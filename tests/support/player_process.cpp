@@ -1,7 +1,5 @@
 #include "tests/support/player_process.h"
 
-#include <algorithm>
-
 #include "tests/support/wait_until.h"
 
 PlayerProcess PlayerProcess::Start(const XSession& session, const std::vector<std::string>& arguments,
@@ -16,13 +14,7 @@ PlayerProcess PlayerProcess::Start(const XSession& session, const std::vector<st
         options.environment.push_back("SDL_AUDIODRIVER=disk");
         options.environment.push_back("SDL_DISKAUDIOFILE=" + capturePath);
     }
-    for (const std::string& entry : environment) {
-        const std::string name = entry.substr(0, entry.find('='));
-        const auto same = [&](const std::string& earlier) { return earlier.substr(0, earlier.find('=')) == name; };
-        options.environment.erase(std::remove_if(options.environment.begin(), options.environment.end(), same),
-                                  options.environment.end());
-        options.environment.push_back(entry);
-    }
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     PlayerProcess player;
     player.child = ChildProcess::Start(command, options);
     player.pid = player.child.Pid();
