@@ -2,7 +2,7 @@
 // by a right click on the window, Alt+Enter full screen, and seeking with the scroll bar.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // Right-button release on the play button, taken out in the message loop.
 void ToggleMute();

@@ -7,14 +7,14 @@
 #include "app/player_state.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
-#include "platform/win32/entry.h"
-#include "platform/win32/gdi.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/scroll_bar.h"
-#include "platform/win32/styles.h"
-#include "platform/win32/timer.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/base/styles.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/desktop/scroll_bar.h"
+#include "platform/win32/process/entry.h"
+#include "platform/win32/windows/gdi.h"
+#include "platform/win32/windows/message_loop.h"
+#include "platform/win32/windows/timer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "app/layout.h"
 #include "app/main_window_lifetime.h"
 #include "app/playback_monitor.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/classes/window.h"
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -10,6 +10,7 @@
 #include "framework/media_type_record.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
+#include "platform/crt/path_text.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/dshow/control.h"
 #include "platform/dshow/errors.h"
@@ -18,9 +19,8 @@
 #include "platform/dshow/media_content.h"
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
-#include "platform/media/ffmpeg_error.h"
-#include "platform/crt/path_text.h"
-#include "platform/media/media_classes.h"
+#include "platform/media/graph/media_classes.h"
+#include "platform/media/source/ffmpeg_error.h"
 
 namespace {
 

@@ -1,0 +1,40 @@
+// The queue of posted messages. Only windows that are registered take messages: a window is
+// registered from its creation until it is destroyed, and unregistering drops whatever is
+// still queued for it, so a late message never reaches a destroyed window. Handles are never
+// reused, so nothing meant for an old window reaches a new one.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/win32/base/types.h"
+
+class MessageQueue {
+public:
+    static MessageQueue& Instance();
+
+    // Any thread.
+    void Register(HWND window);
+    void Unregister(HWND window);
+    // Queues the message and wakes the GUI thread; false when its window is not registered.
+    // A null window makes a message for the thread itself. Any thread.
+    bool Post(const MSG& message);
+    // Asks for WM_QUIT with the exit code, returned once no posted message is left. Any thread.
+    void PostQuit(int exitCode);
+
+    // The oldest posted message. GUI thread.
+    bool TakePosted(MSG* message);
+    // WM_QUIT when it has been asked for; asks only once. GUI thread.
+    bool TakeQuit(MSG* message);
+
+private:
+    std::mutex lock;
+    std::deque<MSG> posted;
+    std::unordered_set<HWND> registered;
+    bool quitRequested = false;
+    int quitCode = 0;
+};
+
+// Milliseconds on a monotonic clock, the time stamp of queued messages.
+DWORD MessageTime();
