@@ -2,8 +2,9 @@
 // window's widget (found through the application's WindowHost), placed in the owner's client
 // coordinates; without an owner it is a window of its own. Full screen is a frameless
 // top-level widget on the owner's screen that shows the video as large as fits with black
-// bars; leaving it shows the child again where it was, and is told to the renderer. Button and key input on the video is
-// posted to the message drain window; Escape also leaves full screen.
+// bars; leaving it shows the child again where it was, and is told to the renderer. Button
+// and key input on the video is posted to the message drain window; Escape also leaves full
+// screen.
 //
 // Widgets (and, when the process has none, the Qt application) are made only when something
 // is to be shown, so a headless program that renders video never opens a window; automatic
