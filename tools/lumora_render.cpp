@@ -2,10 +2,12 @@
 // added first, then the file rendered), to its end, and prints what the player would show:
 // the media content, the duration and the audio format. Exits 1 with a message when the file
 // cannot be rendered, aborts, stops making progress (the position standing for 15 s), or its
-// audio stream could not be decoded.
+// audio stream could not be decoded. With -o OUT it writes the amplified sound to a file
+// instead (file_render.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "amplifier/amplifier_filter.h"
 #include "framework/media_type_record.h"
@@ -21,28 +23,14 @@
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
 #include "platform/media/graph/media_classes.h"
-#include "platform/media/source/audio_decoding.h"
-#include "platform/media/source/ffmpeg_error.h"
-#include "platform/media/source/file_input.h"
+#include "tools/file_render.h"
+#include "tools/render_failure.h"
+#include "tools/render_help.h"
+#include "tools/sound_decoded.h"
 
 namespace {
 
 std::string Narrow(const WCHAR* text) { return PathBytesFromWide(text); }
-
-const char* RenderFailure(HRESULT result) {
-    switch (result) {
-    case STG_E_FILENOTFOUND: return "no such file";
-    case E_ACCESSDENIED: return "the file may not be read";
-    case VFW_E_UNKNOWN_FILE_TYPE: return "not a media file this player can read";
-    case VFW_E_INVALID_FILE_FORMAT: return "the file is damaged or not a media file";
-    case E_FILE_IS_DIRECTORY: return "is a directory";
-    case E_FILE_NOT_REGULAR: return "is not a regular file";
-    case VFW_E_UNSUPPORTED_STREAM: return "the file has no audio or video stream that can be played";
-    case VFW_E_CANNOT_RENDER: return "no stream of the file can be played";
-    case E_OUTOFMEMORY: return "out of memory";
-    default: return "the file cannot be played";
-    }
-}
 
 // The media-content fields of every filter, in the player's order and labels.
 void PrintMediaContent(IGraphBuilder* graph) {
@@ -86,26 +74,6 @@ DWORD PrintAudioFormat(IGraphBuilder* graph) {
     std::printf("Audio: %u Hz, %u channels, %u-bit %s\n", wave.nSamplesPerSec, wave.nChannels, wave.wBitsPerSample,
                 wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM");
     return wave.nSamplesPerSec;
-}
-
-// Whether the audio stream played sound: not when it delivered no sample at all, nor when the
-// decoder refused packets and fewer than half the samples the duration promises came out
-// (a truncated file, or data labelled with a codec it is not in).
-bool SoundWasDecoded(IGraphBuilder* graph, double duration, DWORD sampleRate) {
-    ComPtr<IEnumFilters> filters;
-    if (FAILED(graph->EnumFilters(filters.Put()))) return true;
-    ComPtr<IBaseFilter> filter;
-    while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
-        ComPtr<IAudioDecoding> decoding;
-        LONGLONG delivered = 0;
-        LONGLONG refused = 0;
-        if (FAILED(filter.As(IID_IAudioDecoding, &decoding)) || FAILED(decoding->GetAudioDecoding(&delivered, &refused))) {
-            continue;
-        }
-        const double promised = duration * sampleRate;
-        return delivered > 0 && (refused == 0 || static_cast<double>(delivered) >= promised / 2);
-    }
-    return true;
 }
 
 // Headless, the pictures are decoded and timed but shown nowhere.
@@ -213,16 +181,55 @@ int Render(const char* name) {
     return 0;
 }
 
+struct Arguments {
+    const char* input = nullptr;
+    const char* output = nullptr;
+    bool overwrite = false;
+    bool help = false;
+};
+
+// "--help" alone, or options (-f, -o OUT) before one FILE; false for anything else.
+bool ParseArguments(int argc, char** argv, Arguments* arguments) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        arguments->help = true;
+        return true;
+    }
+    int option = 0;
+    // "+": options end at the first file name, as POSIX has it.
+    while ((option = getopt(argc, argv, "+fo:")) != -1) {
+        if (option == 'f') {
+            arguments->overwrite = true;
+        } else if (option == 'o') {
+            arguments->output = optarg;
+        } else {
+            return false;
+        }
+    }
+    if (optind != argc - 1 || (arguments->overwrite && arguments->output == nullptr)) return false;
+    arguments->input = argv[optind];
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: lumora-render FILE\n");
+    // getopt's own messages would come before the usage; ours say enough.
+    opterr = 0;
+    Arguments arguments;
+    if (!ParseArguments(argc, argv, &arguments)) {
+        std::fputs(kRenderUsage, stderr);
         return 2;
+    }
+    if (arguments.help) {
+        std::fputs(kRenderUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kRenderHelp, stdout);
+        return 0;
     }
     CoInitialize(nullptr);
     RegisterMediaClasses();
-    const int status = Render(argv[1]);
+    const int status = arguments.output != nullptr ? RenderToFile(arguments.input, arguments.output, arguments.overwrite)
+                                                   : Render(arguments.input);
     CoUninitialize();
     return status;
 }
