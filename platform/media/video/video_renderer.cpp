@@ -13,7 +13,9 @@ HRESULT CreateVideoRenderer(IBaseFilter** renderer) {
 
 VideoRenderer::VideoRenderer(DisplayFactory makeDisplay)
     : FilterBase(nullptr, &filterLock, CLSID_LumoraVideoRenderer),
-      display(makeDisplay != nullptr ? makeDisplay(slot) : nullptr),
+      display(makeDisplay != nullptr
+                  ? makeDisplay(slot, [this] { RaiseGraphEvent(EC_FULLSCREEN_LOST, 0, 0); })
+                  : nullptr),
       presenter(slot, [this] { FramePublished(); }, [this] { StreamEnded(); }),
       input(std::make_unique<VideoRendererInput>(this, &filterLock, presenter)) {}
 

@@ -65,7 +65,7 @@ public:
         std::lock_guard<std::mutex> guard(Lock());
         Frames().clear();
     }
-    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot) { return std::make_unique<RecordingDisplay>(slot); }
+    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot, FullScreenLeft) { return std::make_unique<RecordingDisplay>(slot); }
 
 private:
     static std::mutex& Lock() {
