@@ -17,7 +17,7 @@
 #include "platform/dshow/control.h"
 #include "platform/dshow/media_sample.h"
 #include "platform/media/audio/detail/audio_device.h"
-#include "platform/media/audio/detail/audio_timeline.h"
+#include "platform/media/formats/audio_timeline.h"
 
 class AudioRendererInput;
 

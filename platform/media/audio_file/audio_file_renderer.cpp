@@ -1,5 +1,6 @@
 #include "platform/media/audio_file/audio_file_renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -56,6 +57,11 @@ HRESULT AudioFileRenderer::OpenWriter() {
         return opened;
     }
     meter = std::make_unique<LoudnessMeter>(device);
+    // The device's silence: unsigned 8-bit sound is silent at its middle value.
+    constexpr int kSilenceFrames = 4096;
+    silence.assign(static_cast<size_t>(kSilenceFrames) * static_cast<size_t>(device.BytesPerFrame()),
+                   device.sampleFormat == AV_SAMPLE_FMT_U8 ? 0x80 : 0x00);
+    timeline = AudioTimeline(format.sampleRate);
     sampleRate = format.sampleRate;
     return S_OK;
 }
@@ -127,11 +133,40 @@ HRESULT AudioFileRenderer::Fail(HRESULT result, const std::string& reason) {
     return result;
 }
 
-HRESULT AudioFileRenderer::Write(const BYTE* data, LONG length) {
+// A sample goes where the device's renderer would queue it: after the silence its time asks
+// for, without the frames that overlap what was written before.
+HRESULT AudioFileRenderer::Write(IMediaSample* sample) {
     if (!writer || finished) return E_UNEXPECTED;
+    BYTE* data = nullptr;
+    if (FAILED(sample->GetPointer(&data))) return S_OK;
+    const LONG length = sample->GetActualDataLength();
     const int frames = length > 0 ? length / format.BytesPerFrame() : 0;
     if (frames == 0) return S_OK;
-    const uint8_t* samples = DeviceSamples(data, frames);
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+    AudioTimeline::Placement placed;
+    if (SUCCEEDED(sample->GetTime(&start, &stop))) {
+        placed = timeline.Place(start, frames);
+    } else {
+        timeline.Follow(frames);
+    }
+    RETURN_IF_FAILED(WriteSilence(placed.silenceFrames));
+    if (placed.skipFrames == frames) return S_OK;
+    const auto skip = static_cast<int>(placed.skipFrames);
+    return WriteFrames(DeviceSamples(data + static_cast<ptrdiff_t>(skip) * format.BytesPerFrame(), frames - skip), frames - skip);
+}
+
+HRESULT AudioFileRenderer::WriteSilence(int64_t frames) {
+    const int runFrames = static_cast<int>(silence.size() / static_cast<size_t>(DeviceFormatOf(format).BytesPerFrame()));
+    while (frames > 0) {
+        const auto run = static_cast<int>(std::min<int64_t>(frames, runFrames));
+        RETURN_IF_FAILED(WriteFrames(silence.data(), run));
+        frames -= run;
+    }
+    return S_OK;
+}
+
+HRESULT AudioFileRenderer::WriteFrames(const uint8_t* samples, int frames) {
     meter->Add(samples, frames);
     std::string reason;
     const HRESULT written = writer->Write(samples, frames, &reason);

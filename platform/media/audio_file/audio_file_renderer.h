@@ -1,7 +1,8 @@
 // The file-writing audio renderer: in place of the sound device it takes exactly the samples
-// the device would receive (the same formats, 64-bit float narrowed to 32-bit float) and
-// writes them to a sound file (AudioFileWriter), as fast as they come: it keeps no clock and
-// never waits. It measures the peak and loudness of what it writes and raises EC_COMPLETE
+// the device would receive (the same formats, 64-bit float narrowed to 32-bit float), places
+// them at their times as the device's renderer does (AudioTimeline: silence for gaps and late
+// starts, overlaps trimmed) and writes them to a sound file (AudioFileWriter), as fast as they
+// come: it keeps no clock and never waits. It measures the peak and loudness of what it writes and raises EC_COMPLETE
 // once the file's end is written, or EC_ERRORABORT when the file cannot be written (the
 // reason stays for Failure). The file starts when the filter leaves the stopped state; a stop
 // before the end of the stream leaves it unfinished. Graph thread, except where a method
@@ -16,7 +17,9 @@
 
 #include "framework/filter_base.h"
 #include "platform/com/com_ptr.h"
+#include "platform/dshow/media_sample.h"
 #include "platform/media/audio_file/audio_file_type.h"
+#include "platform/media/formats/audio_timeline.h"
 
 class AudioFileRendererInput;
 class AudioFileWriter;
@@ -59,8 +62,11 @@ public:
     AudioFileSummary Summary();
 
     // For the input pin, streaming thread, under receiveLock.
-    HRESULT Write(const BYTE* data, LONG length);
+    HRESULT Write(IMediaSample* sample);
     void EndOfStream();
+    // For the input pin at the end of a flush, under receiveLock: the next sample starts the
+    // new segment at the file's next frame.
+    void RestartTimeline() { timeline.Reset(); }
 
     CriticalSection receiveLock;
 
@@ -69,6 +75,8 @@ private:
     HRESULT OpenWriter();
     HRESULT Fail(HRESULT result, const std::string& reason);
     const uint8_t* DeviceSamples(const BYTE* data, int frames);
+    HRESULT WriteFrames(const uint8_t* samples, int frames);
+    HRESULT WriteSilence(int64_t frames);
 
     CriticalSection filterLock;
     AudioFileTarget target;
@@ -79,6 +87,8 @@ private:
     std::unique_ptr<AudioFileWriter> writer;
     std::unique_ptr<LoudnessMeter> meter;
     std::vector<uint8_t> narrowed;  // 32-bit copy of 64-bit input, reused
+    std::vector<uint8_t> silence;   // a run of silent frames in the device format
+    AudioTimeline timeline;
     bool started = false;
     bool finished = false;
     std::atomic<int64_t> framesWritten{0};

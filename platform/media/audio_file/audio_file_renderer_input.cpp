@@ -34,9 +34,7 @@ HRESULT AudioFileRendererInput::Receive(IMediaSample* sample) {
     CriticalSectionLock lock(renderer->receiveLock);
     const HRESULT allowed = InputPinBase::Receive(sample);
     if (allowed != S_OK) return allowed;
-    BYTE* data = nullptr;
-    HRESULT written = S_OK;
-    if (SUCCEEDED(sample->GetPointer(&data))) written = renderer->Write(data, sample->GetActualDataLength());
+    const HRESULT written = renderer->Write(sample);
     ReleaseSampleType();
     return written;
 }
@@ -50,4 +48,10 @@ HRESULT AudioFileRendererInput::EndOfStream() {
 
 HRESULT AudioFileRendererInput::BeginFlush() { return BeginFlushing(); }
 
-HRESULT AudioFileRendererInput::EndFlush() { return EndFlushing(); }
+HRESULT AudioFileRendererInput::EndFlush() {
+    {
+        CriticalSectionLock lock(renderer->receiveLock);
+        renderer->RestartTimeline();
+    }
+    return EndFlushing();
+}

@@ -18,7 +18,8 @@ public:
     // Streaming thread.
     HRESULT Receive(IMediaSample* sample) override;
     HRESULT EndOfStream() override;
-    // Graph thread; nothing is held back, so a flush only turns samples away meanwhile.
+    // Graph thread; nothing is held back, so a flush only turns samples away meanwhile and
+    // starts the timeline anew.
     HRESULT BeginFlush() override;
     HRESULT EndFlush() override;
 

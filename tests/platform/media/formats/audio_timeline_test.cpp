@@ -1,4 +1,4 @@
-#include "platform/media/audio/detail/audio_timeline.h"
+#include "platform/media/formats/audio_timeline.h"
 
 #include <gtest/gtest.h>
 
