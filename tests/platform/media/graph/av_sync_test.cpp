@@ -47,7 +47,7 @@ public:
         whiteShownAt.push_back(static_cast<double>(now) / UNITS);
     }
 
-    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot) { return std::make_unique<ClockedDisplay>(slot); }
+    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot, FullScreenLeft) { return std::make_unique<ClockedDisplay>(slot); }
     static std::atomic<IReferenceClock*> clock;
     static std::mutex lock;
     static std::vector<double> whiteShownAt;
