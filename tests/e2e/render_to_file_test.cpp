@@ -175,6 +175,52 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WaveLayoutTest,
                     LayoutCase{"mp3_planar_float_32k", AudioRecipe("mp3", "libmp3lame", "", 32000, 2, 0.6)}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+// The leading silence of 16-bit stereo data, in seconds at `rate`.
+double LeadingSilenceSeconds(const std::vector<uint8_t>& data, int rate) {
+    const auto sound = std::find_if(data.begin(), data.end(), [](uint8_t byte) { return byte != 0; });
+    return static_cast<double>((sound - data.begin()) / 4) / rate;
+}
+
+struct TimedCase {
+    const char* name;
+    double audioStart;
+    double gapAfter;
+    double gap;
+    double withVideo;  // the pictures' length, from 0; 0: none
+    double firstSound;  // seconds into the written data
+    double dataSeconds;
+};
+
+void PrintTo(const TimedCase& test, std::ostream* out) { *out << test.name; }
+
+class TimedWaveTest : public RenderToFileTest, public testing::WithParamInterface<TimedCase> {};
+
+// A late start and a gap in the sound's time stamps: the file holds the same silence the
+// device plays, sample for sample.
+TEST_P(TimedWaveTest, HoldsTheSilenceTheDevicePlays) {
+    const TimedCase& test = GetParam();
+    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", 48000, 2, 2.0);
+    recipe.audioStartSeconds = test.audioStart;
+    recipe.audioGapAfterSeconds = test.gapAfter;
+    recipe.audioGapSeconds = test.gap;
+    recipe.withVideo = test.withVideo > 0.0;
+    recipe.videoSeconds = test.withVideo;
+    const std::string input = Make("in.mkv", recipe);
+    const ToolRun played = RunTool(scratch, {input}, {{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + scratch.File("played.raw")}});
+    ASSERT_EQ(played.ExitCode(), 0) << played.err;
+    const ToolRun written = RunTool(scratch, {"-o", scratch.File("loud.wav"), input});
+    ASSERT_EQ(written.ExitCode(), 0) << written.err;
+    const std::vector<uint8_t> data = WaveData(ReadBytes(scratch.File("loud.wav")));
+    EXPECT_TRUE(PlayedBetweenSilences(ReadBytes(scratch.File("played.raw")), data, 0x00));
+    EXPECT_NEAR(LeadingSilenceSeconds(data, 48000), test.firstSound, 0.03);
+    EXPECT_NEAR(static_cast<double>(data.size() / 4) / 48000, test.dataSeconds, 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TimedWaveTest,
+    testing::Values(TimedCase{"audio_half_a_second_late", 0.5, 0.0, 0.0, 3.0, 0.5, 2.5},
+                    TimedCase{"audio_gap_of_a_second", 0.0, 1.0, 1.0, 0.0, 0.0, 3.0}),
+    [](const testing::TestParamInfo<TimedCase>& info) { return std::string(info.param.name); });
+
 int32_t Rounded24(uint8_t value) { return (value - 128) * 65536; }
 int32_t Rounded24(int32_t value) { return static_cast<int32_t>(std::min<int64_t>((int64_t{value} + 128) >> 8, 8388607)); }
 int32_t Rounded24(float value) {
