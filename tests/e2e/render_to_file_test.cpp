@@ -175,14 +175,15 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WaveLayoutTest,
                     LayoutCase{"mp3_planar_float_32k", AudioRecipe("mp3", "libmp3lame", "", 32000, 2, 0.6)}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
-// The leading silence of 16-bit stereo data, in seconds at `rate`.
-double LeadingSilenceSeconds(const std::vector<uint8_t>& data, int rate) {
-    const auto sound = std::find_if(data.begin(), data.end(), [](uint8_t byte) { return byte != 0; });
-    return static_cast<double>((sound - data.begin()) / 4) / rate;
+// The leading silence of the data, in seconds.
+double LeadingSilenceSeconds(const std::vector<uint8_t>& data, uint8_t silence, int frameBytes, int rate) {
+    const auto sound = std::find_if(data.begin(), data.end(), [&](uint8_t byte) { return byte != silence; });
+    return static_cast<double>((sound - data.begin()) / frameBytes) / rate;
 }
 
 struct TimedCase {
     const char* name;
+    const char* encoder;  // 16 or 8-bit PCM, stereo
     double audioStart;
     double gapAfter;
     double gap;
@@ -199,7 +200,7 @@ class TimedWaveTest : public RenderToFileTest, public testing::WithParamInterfac
 // device plays, sample for sample.
 TEST_P(TimedWaveTest, HoldsTheSilenceTheDevicePlays) {
     const TimedCase& test = GetParam();
-    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", 48000, 2, 2.0);
+    MediaRecipe recipe = AudioRecipe("matroska", test.encoder, "", 48000, 2, 2.0);
     recipe.audioStartSeconds = test.audioStart;
     recipe.audioGapAfterSeconds = test.gapAfter;
     recipe.audioGapSeconds = test.gap;
@@ -211,14 +212,18 @@ TEST_P(TimedWaveTest, HoldsTheSilenceTheDevicePlays) {
     const ToolRun written = RunTool(scratch, {"-o", scratch.File("loud.wav"), input});
     ASSERT_EQ(written.ExitCode(), 0) << written.err;
     const std::vector<uint8_t> data = WaveData(ReadBytes(scratch.File("loud.wav")));
-    EXPECT_TRUE(PlayedBetweenSilences(ReadBytes(scratch.File("played.raw")), data, 0x00));
-    EXPECT_NEAR(LeadingSilenceSeconds(data, 48000), test.firstSound, 0.03);
-    EXPECT_NEAR(static_cast<double>(data.size() / 4) / 48000, test.dataSeconds, 0.03);
+    const bool eightBits = std::string(test.encoder) == "pcm_u8";
+    const uint8_t silence = eightBits ? 0x80 : 0x00;
+    const int frameBytes = eightBits ? 2 : 4;
+    EXPECT_TRUE(PlayedBetweenSilences(ReadBytes(scratch.File("played.raw")), data, silence));
+    EXPECT_NEAR(LeadingSilenceSeconds(data, silence, frameBytes, 48000), test.firstSound, 0.03);
+    EXPECT_NEAR(static_cast<double>(data.size() / frameBytes) / 48000, test.dataSeconds, 0.03);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TimedWaveTest,
-    testing::Values(TimedCase{"audio_half_a_second_late", 0.5, 0.0, 0.0, 3.0, 0.5, 2.5},
-                    TimedCase{"audio_gap_of_a_second", 0.0, 1.0, 1.0, 0.0, 0.0, 3.0}),
+    testing::Values(TimedCase{"audio_half_a_second_late", "pcm_s16le", 0.5, 0.0, 0.0, 3.0, 0.5, 2.5},
+                    TimedCase{"audio_gap_of_a_second", "pcm_s16le", 0.0, 1.0, 1.0, 0.0, 0.0, 3.0},
+                    TimedCase{"unsigned_8_bit_audio_late", "pcm_u8", 0.5, 0.0, 0.0, 3.0, 0.5, 2.5}),
     [](const testing::TestParamInfo<TimedCase>& info) { return std::string(info.param.name); });
 
 int32_t Rounded24(uint8_t value) { return (value - 128) * 65536; }
