@@ -15,6 +15,16 @@ constexpr double kThumbScale = 1.5259021896696422e-05;
 constexpr LONG kSilence = -10000;
 constexpr int32_t kMinimumVideoWidth = 280;
 
+// Moves only the home rectangle's right and bottom edges; the escape grows the window back.
+void ToggleSize() {
+    player.isSmall = !player.isSmall;
+    const int32_t s = player.isSmall ? -1 : 1;
+    player.homeRect.right += 2 * s * (std::max(player.videoWidth, kMinimumVideoWidth) / 3);
+    player.homeRect.bottom += 2 * s * (player.videoHeight / 3);
+}
+
+}  // namespace
+
 void TogglePlayPause() {
     player.isPlaying = !player.isPlaying;
     if (player.isPlaying) {
@@ -26,20 +36,20 @@ void TogglePlayPause() {
     }
 }
 
-// Moves only the home rectangle's right and bottom edges; the escape grows the window back.
-void ToggleSize() {
-    player.isSmall = !player.isSmall;
-    const int32_t s = player.isSmall ? -1 : 1;
-    player.homeRect.right += 2 * s * (std::max(player.videoWidth, kMinimumVideoWidth) / 3);
-    player.homeRect.bottom += 2 * s * (player.videoHeight / 3);
+// A mode that cannot be read counts as windowed, so the toggle switches full screen on.
+LONG FullScreenMode() {
+    LONG mode = OAFALSE;
+    if (FAILED(player.videoWindow->get_FullScreenMode(&mode))) mode = OAFALSE;
+    return mode;
 }
 
 void ToggleFullScreen() {
     if (player.videoWindow == nullptr) return;
-    LONG mode = OAFALSE;
-    // A mode that cannot be read counts as windowed, so the toggle switches full screen on.
-    if (FAILED(player.videoWindow->get_FullScreenMode(&mode))) mode = OAFALSE;
-    player.videoWindow->put_FullScreenMode(mode == OAFALSE ? OATRUE : OAFALSE);
+    player.videoWindow->put_FullScreenMode(FullScreenMode() == OAFALSE ? OATRUE : OAFALSE);
+}
+
+void LeaveFullScreen() {
+    if (player.videoWindow != nullptr && FullScreenMode() != OAFALSE) player.videoWindow->put_FullScreenMode(OAFALSE);
 }
 
 void SeekTo(double position) {
@@ -50,8 +60,6 @@ void StepBy(double seconds) {
     player.currentPosition += seconds;
     SeekTo(player.currentPosition);
 }
-
-}  // namespace
 
 void ToggleMute() {
     player.isMuted = !player.isMuted;

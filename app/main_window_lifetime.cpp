@@ -5,8 +5,10 @@
 #include "app/media_information.h"
 #include "app/placement.h"
 #include "app/player_state.h"
+#include "app/unplayable_file.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
+#include "platform/media/render_failure.h"
 #include "platform/win32/entry.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/message_loop.h"
@@ -126,8 +128,14 @@ LRESULT OnCreate(HWND window) {
     CreateFonts();
     SetUpSeekBar(window);
     ShowPathAndCaption(window);
-    if (!ConnectGraph(window) || !InsertAmplifier() || FAILED(player.mediaControl->RenderFile(
-                                                                 const_cast<WCHAR*>(MediaPath())))) {
+    if (!ConnectGraph(window) || !InsertAmplifier()) {
+        ReportUnplayableFile(kEngineSetupFailure);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    const HRESULT rendered = player.mediaControl->RenderFile(const_cast<WCHAR*>(MediaPath()));
+    if (FAILED(rendered)) {
+        ReportUnplayableFile(RenderFailureReason(rendered));
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
     }

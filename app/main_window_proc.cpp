@@ -2,6 +2,7 @@
 
 #include "app/controls.h"
 #include "app/graph_events.h"
+#include "app/keyboard.h"
 #include "app/layout.h"
 #include "app/main_window_lifetime.h"
 #include "app/playback_monitor.h"
@@ -23,6 +24,8 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return OnCommand(window, message, wParam, lParam);
         case WM_VSCROLL:
             return OnVScroll(wParam);
+        case WM_KEYDOWN:
+            return OnKeyDown(window, message, wParam, lParam);
         case WM_SYSKEYDOWN:
             return OnSysKeyDown(window, message, wParam, lParam);
         case WM_RBUTTONUP:

@@ -18,25 +18,27 @@
 #include "platform/dshow/media_content.h"
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
-#include "platform/media/ffmpeg_error.h"
 #include "platform/crt/path_text.h"
 #include "platform/media/media_classes.h"
+#include "platform/media/render_failure.h"
 
 namespace {
 
-std::string Narrow(const WCHAR* text) { return PathBytesFromWide(text); }
+constexpr const char* kHelp =
+    "Usage: lumora-render FILE\n"
+    "  or:  lumora-render --help | --version\n"
+    "Play FILE headless through Lumora's graph (the amplifier first, then the file rendered)\n"
+    "to its end on the sound device, and print its tags, duration and formats.\n"
+    "\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "\n"
+    "Exit status: 0 after playing to the end; 1 for a file that cannot be played, with\n"
+    "\"lumora-render: FILE: REASON (0xCODE)\" on standard error; 2 for wrong usage.\n"
+    "SDL_AUDIODRIVER=dummy plays silently; SDL_AUDIODRIVER=disk with SDL_DISKAUDIOFILE=out.raw\n"
+    "writes exactly what is played, as raw samples in the device's format.\n";
 
-const char* RenderFailure(HRESULT result) {
-    switch (result) {
-    case STG_E_FILENOTFOUND: return "no such file";
-    case E_ACCESSDENIED: return "the file may not be read";
-    case VFW_E_UNKNOWN_FILE_TYPE: return "not a media file this player can read";
-    case VFW_E_UNSUPPORTED_STREAM: return "the file has no audio or video stream that can be played";
-    case VFW_E_CANNOT_RENDER: return "no stream of the file can be played";
-    case E_OUTOFMEMORY: return "out of memory";
-    default: return "the file cannot be played";
-    }
-}
+std::string Narrow(const WCHAR* text) { return PathBytesFromWide(text); }
 
 // The media-content fields of every filter, in the player's order and labels.
 void PrintMediaContent(IGraphBuilder* graph) {
@@ -120,14 +122,14 @@ int Render(const char* name) {
     IUnknown* amplifier = CreateAmplifier(nullptr, &created);
     ComPtr<IBaseFilter> amplifierFilter;
     if (!graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, amplifierFilter.PutVoid()))) {
-        std::fprintf(stderr, "lumora-render: the media engine could not be set up\n");
+        std::fprintf(stderr, "lumora-render: %s\n", kEngineSetupFailure);
         return 1;
     }
     graph->AddFilter(amplifierFilter.Get(), u"Amplifier");
     const std::u16string file = WideFromPathBytes(name);
     const HRESULT rendered = graph->RenderFile(file.c_str(), nullptr);
     if (FAILED(rendered)) {
-        std::fprintf(stderr, "lumora-render: %s: %s (0x%08X)\n", name, RenderFailure(rendered), static_cast<unsigned>(rendered));
+        std::fprintf(stderr, "lumora-render: %s: %s (0x%08X)\n", name, RenderFailureReason(rendered), static_cast<unsigned>(rendered));
         return 1;
     }
     PrintMediaContent(graph.Get());
@@ -154,6 +156,15 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: lumora-render FILE\n");
         return 2;
+    }
+    // Only the sole argument asks, so a file named so still plays as ./--help.
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("lumora-render %s\n", LUMORA_VERSION);
+        return 0;
     }
     CoInitialize(nullptr);
     RegisterMediaClasses();
