@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/player_state.h"
+#include "platform/desktop/media_player.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/window.h"
@@ -48,12 +49,17 @@ void ToggleFullScreen() {
     player.videoWindow->put_FullScreenMode(FullScreenMode() == OAFALSE ? OATRUE : OAFALSE);
 }
 
+void EnterFullScreen() {
+    if (player.videoWindow != nullptr && FullScreenMode() == OAFALSE) player.videoWindow->put_FullScreenMode(OATRUE);
+}
+
 void LeaveFullScreen() {
     if (player.videoWindow != nullptr && FullScreenMode() != OAFALSE) player.videoWindow->put_FullScreenMode(OAFALSE);
 }
 
 void SeekTo(double position) {
     if (player.mediaPosition != nullptr) player.mediaPosition->put_CurrentPosition(position);
+    NoteMediaPlayerSeek();
 }
 
 void StepBy(double seconds) {

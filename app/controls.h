@@ -11,7 +11,8 @@ void TogglePlayPause();
 void ToggleMute();
 // Switches the video window to full screen and back; nothing without one.
 void ToggleFullScreen();
-// Back from full screen; nothing when not in it.
+// Into full screen and back from it; nothing when already there.
+void EnterFullScreen();
 void LeaveFullScreen();
 // Seeks to `position` seconds, as the graph's position interface takes it.
 void SeekTo(double position);

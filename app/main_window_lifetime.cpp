@@ -7,6 +7,7 @@
 #include "app/player_state.h"
 #include "app/unplayable_file.h"
 #include "platform/com/com_runtime.h"
+#include "platform/desktop/media_player.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/media/render_failure.h"
 #include "platform/win32/entry.h"
@@ -144,10 +145,12 @@ LRESULT OnCreate(HWND window) {
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
+    PublishMediaPlayer(window, player.graph, MediaPath());
     return 0;
 }
 
 LRESULT OnDestroy(HWND window) {
+    WithdrawMediaPlayer();
     KillTimer(window, 1);
     if (player.videoWindow != nullptr) {
         player.videoWindow->put_Visible(OAFALSE);

@@ -5,11 +5,16 @@
 #include "app/keyboard.h"
 #include "app/layout.h"
 #include "app/main_window_lifetime.h"
+#include "app/media_commands.h"
 #include "app/playback_monitor.h"
+#include "platform/desktop/media_commands.h"
+#include "platform/desktop/media_player.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             return OnCreate(window);
@@ -32,7 +37,18 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return OnRButtonUp(window, message, wParam, lParam);
         case WM_USER:
             return OnGraphEvent();
+        case WM_MEDIACOMMAND:
+            return OnMediaCommand(wParam, lParam);
         default:
             return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+}  // namespace
+
+// Whatever a message changed, the desktop's media controls hear of it.
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = Dispatch(window, message, wParam, lParam);
+    RefreshMediaPlayer();
+    return result;
 }
