@@ -65,6 +65,18 @@ bool PolledTheGraph() {
 
 double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
 
+// Whether the X server's screen saver has come on (blanked the screen).
+bool XScreenSaverOn(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_screensaver_query_info_reply_t* info =
+        xcb_screensaver_query_info_reply(connection, xcb_screensaver_query_info(connection, screen->root), nullptr);
+    const bool on = info != nullptr && info->state == XCB_SCREENSAVER_STATE_ON;
+    std::free(info);
+    xcb_disconnect(connection);
+    return on;
+}
+
 class MediaControls : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,10 +165,23 @@ protected:
         return WaitForGui([&] { return WindowText(player.playButton) == text; });
     }
 
+    // Starts the stand-in screen saver on the bus; its record of calls, "ready" first.
+    void StartScreenSaver() {
+        screenSaverLog = scratch.File("screen_saver.log");
+        screenSaver = ChildProcess::Start({LUMORA_SCREEN_SAVER_STANDIN, screenSaverLog});
+        ASSERT_TRUE(WaitUntil([&] { return ScreenSaverCalls() == "ready\n"; }, 10s));
+    }
+    std::string ScreenSaverCalls() { return ReadFile(screenSaverLog); }
+    bool ScreenSaverRecords(const std::string& calls) {
+        return WaitUntil([&] { return ScreenSaverCalls() == "ready\n" + calls; });
+    }
+
     std::unique_ptr<XSession> session;
     std::unique_ptr<XClient> client;
     ScratchDirectory scratch;
     std::unique_ptr<SessionBus> bus;
+    ChildProcess screenSaver;
+    std::string screenSaverLog;
     std::string capture;
     std::string name;
     DecodedAudio reference;
@@ -290,4 +315,45 @@ TEST_F(MediaControls, FullscreenIsSetThroughTheBusWithVideo) {
         EXPECT_TRUE(Gui([] { return player.isPlaying; }));
     });
     EXPECT_EQ(lumora.Run(), 0);
+}
+
+// Playing video holds the screen awake both ways: the desktop's screen saver through the bus,
+// the X server's own (here set to come on after a second without input) by suspending it; a
+// pause, and the end, let it sleep.
+TEST_F(MediaControls, TheScreenStaysAwakeWhileAVideoPlays) {
+    StartScreenSaver();
+    const std::string path = MakeVideo(10.0);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        const std::string first = "Inhibit Lumora Playing a video 1\n";
+        EXPECT_TRUE(ScreenSaverRecords(first)) << ScreenSaverCalls();
+        ASSERT_EQ(Shell("xset -display " + session->Display() + " s 1 1").first, 0);
+        std::this_thread::sleep_for(2500ms);  // more than the second the saver waits
+        EXPECT_FALSE(XScreenSaverOn(session->Display()));
+        Playerctl("pause");
+        EXPECT_TRUE(ScreenSaverRecords(first + "UnInhibit 1\n")) << ScreenSaverCalls();
+        EXPECT_TRUE(WaitUntil([&] { return XScreenSaverOn(session->Display()); }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "space"}));
+        const std::string second = first + "UnInhibit 1\nInhibit Lumora Playing a video 2\n";
+        EXPECT_TRUE(ScreenSaverRecords(second)) << ScreenSaverCalls();
+        std::this_thread::sleep_for(2500ms);
+        EXPECT_FALSE(XScreenSaverOn(session->Display()));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_TRUE(ScreenSaverRecords("Inhibit Lumora Playing a video 1\nUnInhibit 1\nInhibit Lumora Playing a video 2\n"
+                                   "UnInhibit 2\n"))
+        << "closing lets the screen sleep: " << ScreenSaverCalls();
+}
+
+TEST_F(MediaControls, SoundAloneLetsTheScreenSleep) {
+    StartScreenSaver();
+    const std::string path = MakeAudio(1.5);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.5; }, 10s));
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 10s));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_EQ(ScreenSaverCalls(), "ready\n");
 }
