@@ -136,9 +136,11 @@ protected:
         const int status = std::system((line + " >" + Quoted(output) + " 2>/dev/null").c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(output)};
     }
+    // The player's name as playerctl takes it.
+    std::string PlayerctlName() const { return name.substr(std::strlen("org.mpris.MediaPlayer2.")); }
     // playerctl on this player; its output without the line end.
     std::string Playerctl(const std::string& arguments) {
-        auto [status, out] = Shell("playerctl -p " + name.substr(std::strlen("org.mpris.MediaPlayer2.")) + " " + arguments);
+        auto [status, out] = Shell("playerctl -p " + PlayerctlName() + " " + arguments);
         EXPECT_EQ(status, 0) << "playerctl " << arguments;
         if (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
@@ -190,26 +192,31 @@ protected:
 
 }  // namespace
 
-// The pause is silence on the device and the play glyph on the button; the status on the bus
-// follows a pause made with the mouse as well.
+// The pause is silence on the device and the play glyph on the button; a client following
+// the status hears of the pause, and of the resume made with the keyboard.
 TEST_F(MediaControls, PlayPausePausesWithSilenceAndThePlayGlyphThenResumes) {
     const std::string path = MakeAudio(3.0);
     InProcessPlayer& lumora = Start(path);
     Clock::time_point paused;
     Clock::time_point resumed;
+    const std::string followed = scratch.File("followed.txt");
+    ChildProcess follower;
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.5; }, 10s));
         EXPECT_EQ(Playerctl("status"), "Playing");
+        follower = ChildProcess::Start({"sh", "-c", "exec playerctl -p " + PlayerctlName() + " --follow status >" + Quoted(followed)});
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(followed) == "Playing\n"; }));
         Playerctl("play-pause");
         ASSERT_TRUE(ButtonShows(u"＞"));
         paused = Clock::now();
         EXPECT_FALSE(Gui([] { return player.isPlaying; }));
         EXPECT_EQ(Playerctl("status"), "Paused");
         std::this_thread::sleep_for(700ms);
-        Playerctl("play-pause");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "space"}));
         ASSERT_TRUE(ButtonShows(u"∥"));
         resumed = Clock::now();
         EXPECT_EQ(Playerctl("status"), "Playing");
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(followed) == "Playing\nPaused\nPlaying\n"; })) << ReadFile(followed);
         EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 10s)) << "plays on to the end";
     });
     EXPECT_EQ(lumora.Run(), 0);
