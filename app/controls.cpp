@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/player_state.h"
-#include "platform/desktop/media_player.h"
+#include "platform/session/media_player.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/window.h"

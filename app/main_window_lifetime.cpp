@@ -7,7 +7,7 @@
 #include "app/player_state.h"
 #include "app/unplayable_file.h"
 #include "platform/com/com_runtime.h"
-#include "platform/desktop/media_player.h"
+#include "platform/session/media_player.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/media/render_failure.h"
 #include "platform/win32/entry.h"

@@ -7,8 +7,8 @@
 #include "app/main_window_lifetime.h"
 #include "app/media_commands.h"
 #include "app/playback_monitor.h"
-#include "platform/desktop/media_commands.h"
-#include "platform/desktop/media_player.h"
+#include "platform/session/media_commands.h"
+#include "platform/session/media_player.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 

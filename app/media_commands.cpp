@@ -2,7 +2,7 @@
 
 #include "app/controls.h"
 #include "app/player_state.h"
-#include "platform/desktop/media_commands.h"
+#include "platform/session/media_commands.h"
 
 namespace {
 

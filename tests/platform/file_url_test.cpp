@@ -1,4 +1,4 @@
-#include "platform/desktop/file_url.h"
+#include "platform/session/file_url.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

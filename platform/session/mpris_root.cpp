@@ -1,7 +1,7 @@
-#include "platform/desktop/mpris_root.h"
+#include "platform/session/mpris_root.h"
 
-#include "platform/desktop/media_commands.h"
-#include "platform/desktop/media_player_service.h"
+#include "platform/session/media_commands.h"
+#include "platform/session/media_player_service.h"
 
 MprisRoot::MprisRoot(MediaPlayerService* service) : QDBusAbstractAdaptor(service), service(service) {}
 

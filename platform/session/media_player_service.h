@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop/media_commands.h"
-#include "platform/desktop/player_graph.h"
-#include "platform/desktop/screen_saver_inhibitor.h"
+#include "platform/session/media_commands.h"
+#include "platform/session/player_graph.h"
+#include "platform/session/screen_saver_inhibitor.h"
 #include "platform/win32/types.h"
 
 class MprisPlayer;

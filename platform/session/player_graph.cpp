@@ -1,4 +1,4 @@
-#include "platform/desktop/player_graph.h"
+#include "platform/session/player_graph.h"
 
 #include <cmath>
 

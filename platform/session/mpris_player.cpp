@@ -1,9 +1,9 @@
-#include "platform/desktop/mpris_player.h"
+#include "platform/session/mpris_player.h"
 
 #include <QStringList>
 
-#include "platform/desktop/media_commands.h"
-#include "platform/desktop/media_player_service.h"
+#include "platform/session/media_commands.h"
+#include "platform/session/media_player_service.h"
 
 QString PlaybackStatusOf(bool running, bool paused) {
     if (running) return QStringLiteral("Playing");

@@ -1,4 +1,4 @@
-#include "platform/desktop/media_player_service.h"
+#include "platform/session/media_player_service.h"
 
 #include <unistd.h>
 
@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/desktop/file_url.h"
-#include "platform/desktop/mpris_player.h"
-#include "platform/desktop/mpris_root.h"
+#include "platform/session/file_url.h"
+#include "platform/session/mpris_player.h"
+#include "platform/session/mpris_root.h"
 #include "platform/win32/message_loop.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/widget_host.h"

@@ -1,4 +1,4 @@
-#include "platform/desktop/screen_saver_inhibitor.h"
+#include "platform/session/screen_saver_inhibitor.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,9 +1,9 @@
-#include "platform/desktop/media_player.h"
+#include "platform/session/media_player.h"
 
 #include <memory>
 
 #include "platform/crt/path_text.h"
-#include "platform/desktop/media_player_service.h"
+#include "platform/session/media_player_service.h"
 
 namespace {
 
