@@ -127,3 +127,27 @@ TEST_F(Install, TheInstalledHeadlessPlayerPlaysAFile) {
     EXPECT_EQ(Shell("env -u DISPLAY " + Quoted(Installed("bin/lumora")) + " --version", scratch.File("version.log")), 0);
     EXPECT_EQ(ReadFile(scratch.File("version.log")), "lumora " LUMORA_VERSION "\n");
 }
+
+// The package's dependencies come from the libraries the programs link, plus Qt's X11
+// platform plugin, which is loaded at run time.
+TEST_F(Install, ADebianPackageBuildsWithItsDependencies) {
+    const std::string packages = scratch.File("packages");
+    ASSERT_EQ(Shell("cpack -G DEB --config " + Quoted(std::string(LUMORA_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
+                        Quoted(packages),
+                    scratch.File("cpack.log")),
+              0)
+        << ReadFile(scratch.File("cpack.log"));
+    const std::string package = packages + "/lumora_" LUMORA_VERSION "_amd64.deb";
+    ASSERT_EQ(Shell("dpkg-deb -f " + Quoted(package) + " Depends", scratch.File("depends.txt")), 0);
+    const std::string depends = ReadFile(scratch.File("depends.txt"));
+    for (const char* library : {"qt6-qpa-plugins", "libqt6widgets6", "libqt6dbus6", "libsdl2-2.0-0", "libavformat59",
+                                "libxcb-screensaver0"}) {
+        EXPECT_THAT(depends, testing::HasSubstr(library));
+    }
+    ASSERT_EQ(Shell("dpkg-deb -c " + Quoted(package), scratch.File("contents.txt")), 0);
+    const std::string contents = ReadFile(scratch.File("contents.txt"));
+    for (const char* file : {"./usr/bin/lumora", "./usr/bin/lumora-render", "./usr/share/applications/" LUMORA_APP_ID ".desktop",
+                             "./usr/share/man/man1/lumora.1"}) {
+        EXPECT_THAT(contents, testing::HasSubstr(file));
+    }
+}

@@ -278,6 +278,10 @@ TEST_F(MediaControls, MetadataCarriesTheTagsVolumeIsTheMuteAndQuitCloses) {
         const double duration = Gui([] { return player.duration; });
         EXPECT_EQ(Playerctl("metadata mpris:length"), std::to_string(std::llround(duration * 1e6)));
         EXPECT_THAT(Property("org.mpris.MediaPlayer2", "DesktopEntry"), testing::HasSubstr("\"" LUMORA_APP_ID "\""));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        EXPECT_THAT(Shell("xprop -display " + session->Display() + " -id " + std::to_string(native) + " WM_CLASS").second,
+                    testing::EndsWith(", \"" LUMORA_APP_ID "\"\n"))
+            << "the window's class is the desktop entry's StartupWMClass";
         EXPECT_THAT(Property("org.mpris.MediaPlayer2", "CanSetFullscreen"), testing::HasSubstr("boolean false"));
         EXPECT_THAT(Property("org.mpris.MediaPlayer2.Player", "CanGoNext"), testing::HasSubstr("boolean false"));
         EXPECT_THAT(Property("org.mpris.MediaPlayer2.Player", "CanSeek"), testing::HasSubstr("boolean true"));
