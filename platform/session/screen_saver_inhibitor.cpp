@@ -40,7 +40,7 @@ void ScreenSaverInhibitor::Inhibit() {
     QDBusMessage call = ScreenSaverCall(QStringLiteral("Inhibit"));
     call << QStringLiteral("Lumora") << QStringLiteral("Playing a video");
     ++pendingReplies;
-    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(call));
+    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(call), &replies);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &replies, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         --pendingReplies;

@@ -27,8 +27,8 @@ private:
     void SuspendXScreenSaver(bool suspend);
 
     QDBusConnection connection;
-    // Replies that arrive after the inhibitor has gone reach nobody; the bus ends an
-    // inhibition by itself when the process leaves it.
+    // Holds the calls awaiting replies: those that arrive after the inhibitor has gone reach
+    // nobody, and the screen saver ends an inhibition by itself when the process leaves the bus.
     QObject replies;
     bool held = false;
     // How many Inhibit calls await their cookies, and the cookie of the inhibition in force.
