@@ -228,12 +228,17 @@ TEST_F(MediaControls, PlayPausePausesWithSilenceAndThePlayGlyphThenResumes) {
         << "and otherwise every sample once, in order";
 }
 
-// Paused, the position moves only by the seeks, so each can be checked to the graph's 100 ns.
+// Paused, the position moves only by the seeks, so each can be checked to the graph's 100 ns;
+// each seek, from the bus or the keys, is announced with the Seeked signal.
 TEST_F(MediaControls, SeekAndSetPositionMoveThePositionTextAndStopGoesToTheStart) {
     const std::string path = MakeAudio(12.0, 8000);
     InProcessPlayer& lumora = Start(path);
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        const std::string seeks = scratch.File("seeks.txt");
+        ChildProcess monitor = ChildProcess::Start(
+            {"sh", "-c", "exec dbus-monitor --session \"type='signal',member='Seeked'\" >" + Quoted(seeks)});
+        ASSERT_TRUE(WaitUntil([&] { return !ReadFile(seeks).empty(); })) << "the monitor is on the bus";
         Playerctl("pause");
         ASSERT_TRUE(ButtonShows(u"＞"));
         ASSERT_TRUE(WaitForGui(PolledTheGraph));
@@ -256,6 +261,10 @@ TEST_F(MediaControls, SeekAndSetPositionMoveThePositionTextAndStopGoesToTheStart
         EXPECT_NEAR(GraphPosition(), 4.25, 1e-6) << "another track and a place past the end are ignored";
         ASSERT_TRUE(RunXdotool(*session, {"key", "Right"}));
         expectAt(9.25, "the keys go on from where the bus left it");
+        for (const char* position : {"int64 4250000", "int64 9250000"}) {
+            EXPECT_TRUE(WaitUntil([&] { return ReadFile(seeks).find(position) != std::string::npos; }))
+                << "Seeked " << position << " from the bus and from the key:\n" << ReadFile(seeks);
+        }
         Playerctl("play");
         ASSERT_TRUE(ButtonShows(u"∥"));
         Playerctl("stop");
