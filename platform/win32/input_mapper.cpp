@@ -74,16 +74,15 @@ bool PostAltEnter(QWidget* receiver, const QKeyEvent& event) {
     return true;
 }
 
-// Virtual-key codes of the keys a player may take; others have none and stay with Qt.
+// Virtual-key codes of the keys a player may take (letters share theirs with ASCII); the
+// others stay with the controls.
 bool VirtualKeyOf(int key, WPARAM* code) {
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         *code = static_cast<WPARAM>(key);
         return true;
     }
     static constexpr std::pair<int, WPARAM> kNamed[] = {
-        {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Escape, VK_ESCAPE},
-        {Qt::Key_Space, VK_SPACE},   {Qt::Key_Left, VK_LEFT},    {Qt::Key_Right, VK_RIGHT},
-    };
+        {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE}, {Qt::Key_Left, VK_LEFT}, {Qt::Key_Right, VK_RIGHT}};
     for (const auto& [qtKey, virtualKey] : kNamed) {
         if (qtKey == key) {
             *code = virtualKey;
