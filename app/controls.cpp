@@ -4,9 +4,9 @@
 
 #include "app/player_state.h"
 #include "platform/session/media_player.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/windows/message_loop.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // by a right click on the window, Alt+Enter full screen, and seeking with the scroll bar.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // The actions behind the controls, which the keys and the desktop's media controls share.
 // GUI thread.

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/player_state.h"
-#include "platform/win32/desktop.h"
-#include "platform/win32/geometry.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/window.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/desktop/desktop.h"
+#include "platform/win32/desktop/geometry.h"
+#include "platform/win32/windows/message_loop.h"
 
 BOOL AddOverlapArea(HWND window, LPARAM coveredArea) {
     RECT rect = {};

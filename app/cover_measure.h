@@ -2,7 +2,7 @@
 // Sums are 64-bit: in 32 bits they overflow for windows of a few tens of megapixels.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // The enumeration callback: adds the area of `window`'s intersection with player.probeRect
 // to the int64_t that `coveredArea` points at. Skips windows that are not visible, the main

@@ -5,9 +5,9 @@
 #include "app/cover_measure.h"
 #include "app/player_state.h"
 #include "platform/crt/random.h"
-#include "platform/win32/geometry.h"
-#include "platform/win32/styles.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/styles.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/desktop/geometry.h"
 
 namespace {
 

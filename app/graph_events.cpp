@@ -2,8 +2,8 @@
 
 #include "app/player_state.h"
 #include "platform/dshow/event_codes.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/windows/message_loop.h"
 
 LRESULT OnGraphEvent() {
     if (player.mediaEvents == nullptr) return 0;

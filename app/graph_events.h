@@ -1,7 +1,7 @@
 // The graph's event notifications, posted to the window as WM_USER.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // Fetches every queued event without waiting; the end of the stream or a user abort closes
 // the window. Every event's parameters are released.

@@ -2,10 +2,10 @@
 
 #include "app/controls.h"
 #include "app/player_state.h"
-#include "platform/win32/key_state.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/windows/key_state.h"
+#include "platform/win32/windows/message_loop.h"
 
 namespace {
 

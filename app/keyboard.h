@@ -3,7 +3,7 @@
 // trough does, q and Ctrl+W close. A held key repeats only the steps.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // WM_KEYDOWN on the main window, from whichever of its controls or the video has the keyboard.
 LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

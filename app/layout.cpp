@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/player_state.h"
-#include "platform/win32/geometry.h"
+#include "platform/win32/desktop/geometry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The creation and destroy handlers of the main window.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // Makes the controls, fonts and seek bar, builds and renders the graph with the amplifier in
 // it, shows the media information, places the window, shows the duration and starts

@@ -9,8 +9,8 @@
 #include "app/playback_monitor.h"
 #include "platform/session/media_commands.h"
 #include "platform/session/media_player.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/classes/window.h"
 
 namespace {
 

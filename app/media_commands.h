@@ -3,7 +3,7 @@
 // seeks as the line steps (to the exact target, not through the thumb's steps).
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // WM_MEDIACOMMAND: wParam the command, lParam microseconds for the seeks.
 LRESULT OnMediaCommand(WPARAM command, LPARAM microseconds);

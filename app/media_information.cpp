@@ -3,7 +3,7 @@
 #include "app/player_state.h"
 #include "platform/com/wide_string.h"
 #include "platform/dshow/media_content.h"
-#include "platform/win32/window.h"
+#include "platform/win32/classes/window.h"
 
 namespace {
 

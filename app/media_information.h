@@ -2,7 +2,7 @@
 // the media path; a reported title becomes the caption.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // Builds the text in player.textBuffer from player.graph and shows it in player.infoEdit.
 // `window` is the main window (its caption takes a non-empty title).

@@ -3,7 +3,7 @@
 // and "-t", and full screen when the window is larger than the work area.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // The outer size of a window whose client area holds the video (at least 280 wide) above
 // three rows.

@@ -7,10 +7,10 @@
 #include "app/clock_text.h"
 #include "app/covered_window_escape.h"
 #include "app/player_state.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/scroll_bar.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/desktop/scroll_bar.h"
+#include "platform/win32/windows/message_loop.h"
 
 bool PollAndCheckStall() {
     if (player.mediaPosition != nullptr) player.mediaPosition->get_CurrentPosition(&player.currentPosition);

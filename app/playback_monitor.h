@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 constexpr int32_t kStallTicks = 150;
 

@@ -7,7 +7,7 @@
 #include "platform/dshow/control.h"
 #include "platform/dshow/graph.h"
 #include "platform/dshow/seeking.h"
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 struct PlayerState {
     ArgList argList;      // command-line arguments: program path, start options, media path

@@ -11,14 +11,14 @@
 #include "app/random_seed.h"
 #include "app/window_host_bridge.h"
 #include "platform/crt/random.h"
-#include "platform/media/media_classes.h"
-#include "platform/win32/entry.h"
-#include "platform/win32/gdi.h"
-#include "platform/win32/geometry.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/styles.h"
-#include "platform/win32/window.h"
+#include "platform/media/graph/media_classes.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/base/styles.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/desktop/geometry.h"
+#include "platform/win32/process/entry.h"
+#include "platform/win32/windows/gdi.h"
+#include "platform/win32/windows/message_loop.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/window_host_bridge.h"
 
-#include "platform/media/window_host.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/widget_host.h"
+#include "platform/media/host/window_host.h"
+#include "platform/win32/windows/message_loop.h"
+#include "platform/win32/windows/widget_host.h"
 
 namespace {
 

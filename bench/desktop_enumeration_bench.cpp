@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win32/desktop.h"
-#include "platform/win32/geometry.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/styles.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/styles.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/desktop/desktop.h"
+#include "platform/win32/desktop/geometry.h"
+#include "platform/win32/windows/message_loop.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_session.h"
 

@@ -10,6 +10,8 @@
 #include "framework/media_type_record.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
+#include "platform/crt/path_text.h"
+#include "platform/crt/path_text.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/dshow/control.h"
 #include "platform/dshow/errors.h"
@@ -18,9 +20,9 @@
 #include "platform/dshow/media_content.h"
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
-#include "platform/crt/path_text.h"
-#include "platform/media/media_classes.h"
-#include "platform/media/render_failure.h"
+#include "platform/media/graph/media_classes.h"
+#include "platform/media/graph/render_failure.h"
+#include "platform/media/source/ffmpeg_error.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // for the mouse and the keys.
 #pragma once
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // wParam: a MediaCommand; lParam: microseconds for kSeekBy and kSeekTo, else 0.
 constexpr UINT WM_MEDIACOMMAND = 0x8000 + 1;

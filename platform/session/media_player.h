@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/dshow/graph.h"
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 // Publishes the playing graph of `mainWindow` for the file at `mediaPath`. Requests from the
 // bus are posted to the window as WM_MEDIACOMMAND (media_commands.h) and WM_CLOSE. Keeps

@@ -12,9 +12,9 @@
 #include "platform/session/file_url.h"
 #include "platform/session/mpris_player.h"
 #include "platform/session/mpris_root.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/widget_host.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/windows/message_loop.h"
+#include "platform/win32/windows/widget_host.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/session/media_commands.h"
 #include "platform/session/player_graph.h"
 #include "platform/session/screen_saver_inhibitor.h"
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 class MprisPlayer;
 

@@ -5,7 +5,7 @@
 #include <QDBusPendingReply>
 #include <xcb/screensaver.h>
 
-#include "platform/win32/x_connection.h"
+#include "platform/win32/x11/x_connection.h"
 
 namespace {
 

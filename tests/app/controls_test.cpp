@@ -5,7 +5,7 @@
 #include "app/controls.h"
 #include "app/player_state.h"
 #include "platform/dshow/errors.h"
-#include "platform/win32/messages.h"
+#include "platform/win32/base/messages.h"
 
 namespace {
 

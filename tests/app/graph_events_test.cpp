@@ -8,8 +8,8 @@
 #include "app/player_state.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
-#include "platform/win32/message_queue.h"
-#include "platform/win32/messages.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/queue/message_queue.h"
 
 namespace {
 

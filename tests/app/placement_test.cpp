@@ -6,7 +6,7 @@
 #include "app/command_line.h"
 #include "app/placement.h"
 #include "app/player_state.h"
-#include "platform/win32/styles.h"
+#include "platform/win32/base/styles.h"
 #include "tests/app/rect_matchers.h"
 #include "tests/app/scripted_desktop.h"
 

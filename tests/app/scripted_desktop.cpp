@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/crt/random.h"
-#include "platform/win32/geometry.h"
+#include "platform/win32/desktop/geometry.h"
 
 ScriptedDesktop::ScriptedDesktop() {
     SetDesktopBackendForTesting(this);

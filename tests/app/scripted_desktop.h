@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/win32/desktop_backend.h"
+#include "platform/win32/desktop/desktop_backend.h"
 
 struct ScriptedWindow {
     HWND handle;

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "app/player_state.h"
-#include "platform/win32/window_object.h"
-#include "platform/win32/window_table.h"
+#include "platform/win32/windows/window_object.h"
+#include "platform/win32/windows/window_table.h"
 #include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/in_process_player.h"

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "app/player_state.h"
-#include "platform/win32/geometry.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/desktop/geometry.h"
+#include "platform/win32/windows/message_loop.h"
 #include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/in_process_player.h"

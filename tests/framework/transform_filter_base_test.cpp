@@ -8,7 +8,7 @@
 #include "platform/dshow/errors.h"
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
-#include "platform/media/seeking_pass_thru.h"
+#include "platform/media/samples/seeking_pass_thru.h"
 #include "tests/framework/support/media_test.h"
 #include "tests/framework/support/test_chain.h"
 #include "tests/framework/support/watchdog.h"

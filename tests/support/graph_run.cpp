@@ -8,7 +8,7 @@
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/dshow/wave_format.h"
-#include "platform/media/media_classes.h"
+#include "platform/media/graph/media_classes.h"
 
 void UseDiskAudio(const std::string& path) {
     setenv("SDL_AUDIODRIVER", "disk", 1);

@@ -12,12 +12,12 @@
 #include <utility>
 
 #include "app/player_state.h"
-#include "platform/win32/entry.h"
-#include "platform/win32/gui_application.h"
-#include "platform/win32/message_loop.h"
-#include "platform/win32/messages.h"
-#include "platform/win32/process_arguments.h"
-#include "platform/win32/window.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/process/entry.h"
+#include "platform/win32/process/process_arguments.h"
+#include "platform/win32/windows/gui_application.h"
+#include "platform/win32/windows/message_loop.h"
 
 namespace {
 

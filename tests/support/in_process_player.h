@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/types.h"
+#include "platform/win32/base/types.h"
 
 class InProcessPlayer {
 public:

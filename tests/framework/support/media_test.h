@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/com_runtime.h"
-#include "platform/media/media_classes.h"
+#include "platform/media/graph/media_classes.h"
 
 class MediaTest : public ::testing::Test {
 protected:

@@ -1,0 +1,208 @@
+#include "platform/media/audio/detail/audio_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// About 20 ms per period: short enough for a quick start and a close reaction to pause and
+// volume, long enough that the device thread wakes only fifty times a second.
+Uint16 PeriodFrames(int sampleRate) {
+    Uint16 frames = 64;
+    while (frames < sampleRate / 50 && frames < 16384) frames = static_cast<Uint16>(frames * 2);
+    return frames;
+}
+
+SDL_AudioFormat DeviceFormatOf(AVSampleFormat format) {
+    switch (format) {
+    case AV_SAMPLE_FMT_U8: return AUDIO_U8;
+    case AV_SAMPLE_FMT_S16: return AUDIO_S16LSB;
+    case AV_SAMPLE_FMT_S32: return AUDIO_S32LSB;
+    default: return AUDIO_F32LSB;
+    }
+}
+
+// SDL plays at most eight channels.
+constexpr int kMaxDeviceChannels = 8;
+
+// Queued audio ahead of the device: two seconds, at most 4 MiB. The writer refills it from
+// half, so the streaming thread wakes about once a second and decodes in long runs, which
+// cost markedly less per sample than short ones after a sleep. Clock, volume, pause and
+// seeking do not depend on how much is queued.
+constexpr int kQueueMilliseconds = 2000;
+constexpr size_t kMaxQueueBytes = size_t{4} << 20;
+
+template <class Sample>
+void ScaleSamples(Uint8* stream, int length, double gain) {
+    for (int at = 0; at + static_cast<int>(sizeof(Sample)) <= length; at += sizeof(Sample)) {
+        Sample value;
+        std::memcpy(&value, stream + at, sizeof value);
+        value = static_cast<Sample>(value * gain);
+        std::memcpy(stream + at, &value, sizeof value);
+    }
+}
+
+bool InitAudio() {
+    // Without this SDL installs handlers that make the process ignore SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+}  // namespace
+
+HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::unique_ptr<AudioDevice>* device) {
+    device->reset();
+    if (format.channels <= 0 || format.channels > kMaxDeviceChannels || format.sampleRate <= 0) return E_FAIL;
+    std::unique_ptr<AudioDevice> opened(new AudioDevice(format, std::move(ended)));
+    SDL_AudioSpec want{};
+    want.freq = format.sampleRate;
+    want.format = DeviceFormatOf(format.sampleFormat);
+    want.channels = static_cast<Uint8>(format.channels);
+    want.samples = PeriodFrames(format.sampleRate);
+    want.callback = FeedCallback;
+    want.userdata = opened.get();
+    // Everything the device thread reads is in place before the device exists.
+    opened->deviceFrameBytes = SDL_AUDIO_BITSIZE(want.format) / 8 * format.channels;
+    const size_t frameBytes = static_cast<size_t>(opened->deviceFrameBytes);
+    const size_t queueFrames =
+        std::min(static_cast<size_t>(format.sampleRate) * kQueueMilliseconds / 1000, kMaxQueueBytes / frameBytes);
+    const size_t capacity = std::max<size_t>(queueFrames, 2u * want.samples) * frameBytes;
+    opened->ring = std::make_unique<AudioRing>(capacity);
+    if (InitAudio()) {
+        opened->id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened->obtained, 0);
+        if (opened->id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (opened->id == 0) {
+        // A machine without sound: SDL may pick a driver whose device cannot be opened.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (!InitAudio()) return E_FAIL;
+        opened->id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened->obtained, 0);
+        if (opened->id == 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return E_FAIL;
+        }
+    }
+    *device = std::move(opened);
+    return S_OK;
+}
+
+AudioDevice::AudioDevice(const PcmFormat& format, EndedCallback ended)
+    : input(format), ended(std::move(ended)), pauseBegan(std::chrono::steady_clock::now()) {}
+
+AudioDevice::~AudioDevice() {
+    if (id == 0) return;
+    ring->BeginFlush();
+    SDL_CloseAudioDevice(id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+const char* AudioDevice::DriverName() const { return SDL_GetCurrentAudioDriver(); }
+
+void AudioDevice::Start() {
+    {
+        std::lock_guard<std::mutex> guard(clockLock);
+        if (!paused) return;
+        paused = false;
+        // The period in progress continues where it stood when the device paused.
+        periodStart += std::chrono::steady_clock::now() - pauseBegan;
+    }
+    SDL_PauseAudioDevice(id, 0);
+}
+
+void AudioDevice::Pause() {
+    SDL_PauseAudioDevice(id, 1);
+    std::lock_guard<std::mutex> guard(clockLock);
+    if (paused) return;
+    pauseBegan = std::chrono::steady_clock::now();
+    pausedAt = PlayedAt(pauseBegan);
+    paused = true;
+}
+
+bool AudioDevice::Write(const uint8_t* data, size_t size) {
+    const size_t frameBytes = static_cast<size_t>(input.BytesPerFrame());
+    size -= size % frameBytes;
+    if (input.sampleFormat != AV_SAMPLE_FMT_DBL) return ring->Write(data, size);
+    const size_t count = size / sizeof(double);
+    if (narrowed.size() < count * sizeof(float)) narrowed.resize(count * sizeof(float));
+    for (size_t i = 0; i < count; ++i) {
+        double wide;
+        std::memcpy(&wide, data + i * sizeof wide, sizeof wide);
+        const auto narrow = static_cast<float>(wide);
+        std::memcpy(narrowed.data() + i * sizeof narrow, &narrow, sizeof narrow);
+    }
+    return ring->Write(narrowed.data(), count * sizeof(float));
+}
+
+void AudioDevice::EndOfStream() {
+    std::lock_guard<std::mutex> guard(clockLock);
+    endPending = true;
+}
+
+void AudioDevice::BeginFlush() {
+    ring->BeginFlush();
+    std::lock_guard<std::mutex> guard(clockLock);
+    endPending = false;
+    drained = false;
+    endReported = false;
+}
+
+void AudioDevice::EndFlush() { ring->EndFlush(); }
+
+void AudioDevice::SetVolume(LONG volume) {
+    gain = volume <= -10000 ? 0.0f : volume >= 0 ? 1.0f : static_cast<float>(std::pow(10.0, volume / 2000.0));
+}
+
+REFERENCE_TIME AudioDevice::PlayedTime() {
+    std::lock_guard<std::mutex> guard(clockLock);
+    return paused ? pausedAt : PlayedAt(std::chrono::steady_clock::now());
+}
+
+REFERENCE_TIME AudioDevice::PlayedAt(std::chrono::steady_clock::time_point now) const {
+    const int64_t elapsedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now - periodStart).count();
+    const int64_t elapsedFrames = std::max<int64_t>(0, av_rescale(elapsedNs, obtained.freq, 1000000000));
+    const int64_t frames = framesBefore + std::min(elapsedFrames, framesInPeriod);
+    return av_rescale(frames, UNITS, obtained.freq);
+}
+
+void SDLCALL AudioDevice::FeedCallback(void* self, Uint8* stream, int length) {
+    static_cast<AudioDevice*>(self)->Feed(stream, length);
+}
+
+void AudioDevice::Feed(Uint8* stream, int length) {
+    const size_t got = ring->Read(stream, static_cast<size_t>(length));
+    std::memset(stream + got, obtained.silence, static_cast<size_t>(length) - got);
+    ApplyVolume(stream, static_cast<int>(got));
+    bool reportEnd = false;
+    {
+        std::lock_guard<std::mutex> guard(clockLock);
+        // What an earlier period handed over has been played by now; an end of stream with
+        // nothing left queued then is complete.
+        if (endPending && !drained && got == 0) {
+            drained = true;
+            reportEnd = !endReported;
+            endReported = true;
+        }
+        framesBefore += framesInPeriod;
+        framesInPeriod = (drained ? length : static_cast<int>(got)) / deviceFrameBytes;
+        periodStart = std::chrono::steady_clock::now();
+    }
+    if (reportEnd && ended) ended();
+}
+
+void AudioDevice::ApplyVolume(Uint8* stream, int length) const {
+    const float level = gain.load();
+    if (level == 1.0f || length <= 0) return;
+    if (level == 0.0f) {
+        std::memset(stream, obtained.silence, static_cast<size_t>(length));
+        return;
+    }
+    switch (obtained.format) {
+    case AUDIO_U8:
+        for (int i = 0; i < length; ++i) stream[i] = static_cast<Uint8>(128 + static_cast<int>((stream[i] - 128) * level));
+        break;
+    case AUDIO_S16LSB: ScaleSamples<int16_t>(stream, length, level); break;
+    case AUDIO_S32LSB: ScaleSamples<int32_t>(stream, length, level); break;
+    default: ScaleSamples<float>(stream, length, level); break;
+    }
+}

@@ -1,0 +1,129 @@
+#include "platform/media/audio/audio_renderer.h"
+
+#include "platform/com/wide_string.h"
+#include "platform/dshow/errors.h"
+#include "platform/dshow/event_codes.h"
+#include "platform/media/audio/detail/audio_renderer_input.h"
+#include "platform/media/formats/pcm_format.h"
+
+HRESULT CreateAudioRenderer(IBaseFilter** renderer) {
+    if (renderer == nullptr) return E_POINTER;
+    auto* created = new AudioRenderer;
+    return created->InnerQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(renderer));
+}
+
+AudioRenderer::AudioRenderer()
+    : FilterBase(nullptr, &filterLock, CLSID_LumoraAudioRenderer), input(std::make_unique<AudioRendererInput>(this, &filterLock)) {}
+
+AudioRenderer::~AudioRenderer() { CloseDevice(); }
+
+HRESULT AudioRenderer::InnerQueryInterface(REFIID iid, void** object) {
+    if (iid == IID_IBasicAudio) return HandOutInterface(static_cast<IBasicAudio*>(this), object);
+    if (iid == IID_IReferenceClock) return HandOutInterface(static_cast<IReferenceClock*>(this), object);
+    return FilterBase::InnerQueryInterface(iid, object);
+}
+
+PinBase* AudioRenderer::PinAt(int index) { return index == 0 ? input.get() : nullptr; }
+
+HRESULT AudioRenderer::FindPin(LPCWSTR id, IPin** pin) {
+    if (id == nullptr || pin == nullptr) return E_POINTER;
+    *pin = nullptr;
+    if (lstrcmpW(id, u"In") != 0) return VFW_E_NOT_FOUND;
+    *pin = input.get();
+    input->AddRef();
+    return S_OK;
+}
+
+HRESULT AudioRenderer::OpenDevice() {
+    PcmFormat format;
+    if (!PcmFormatOfMediaType(input->MediaType(), &format)) return VFW_E_TYPE_NOT_ACCEPTED;
+    std::unique_ptr<AudioDevice> opened;
+    RETURN_IF_FAILED(AudioDevice::Open(format, [this] { RaiseGraphEvent(EC_COMPLETE, S_OK, 0); }, &opened));
+    opened->SetVolume(volume);
+    CriticalSectionLock lock(receiveLock);
+    std::lock_guard<std::mutex> guard(deviceLock);
+    device = std::move(opened);
+    return S_OK;
+}
+
+// Wakes a delivery waiting for room, waits until it has returned, then closes the device
+// (which joins the device's thread).
+void AudioRenderer::CloseDevice() {
+    if (!device) return;
+    device->BeginFlush();
+    std::unique_ptr<AudioDevice> closing;
+    {
+        CriticalSectionLock lock(receiveLock);
+        std::lock_guard<std::mutex> guard(deviceLock);
+        earlierTime = earlierTime + device->PlayedTime();
+        closing = std::move(device);
+    }
+}
+
+HRESULT AudioRenderer::Pause() {
+    CriticalSectionLock lock(filterLock);
+    if (state.load() == State_Paused) return S_OK;
+    if (state.load() == State_Stopped && input->IsConnected()) RETURN_IF_FAILED(OpenDevice());
+    if (device) device->Pause();
+    return BasePause();
+}
+
+HRESULT AudioRenderer::Run(REFERENCE_TIME start) {
+    CriticalSectionLock lock(filterLock);
+    RETURN_IF_FAILED(FilterBase::Run(start));
+    if (device) device->Start();
+    return S_OK;
+}
+
+HRESULT AudioRenderer::Stop() {
+    CriticalSectionLock lock(filterLock);
+    if (state.load() == State_Stopped) return S_OK;
+    // Decommitting fails the upstream filter's buffer requests, so no new sample comes.
+    if (input->IsConnected()) input->Deactivate();
+    CloseDevice();
+    state = State_Stopped;
+    return S_OK;
+}
+
+HRESULT AudioRenderer::put_Volume(LONG level) {
+    if (level < -10000 || level > 0) return E_INVALIDARG;
+    volume = level;
+    std::lock_guard<std::mutex> guard(deviceLock);
+    if (device) device->SetVolume(level);
+    return S_OK;
+}
+
+HRESULT AudioRenderer::get_Volume(LONG* level) {
+    if (level == nullptr) return E_POINTER;
+    *level = volume;
+    return S_OK;
+}
+
+HRESULT AudioRenderer::GetTime(REFERENCE_TIME* time) {
+    if (time == nullptr) return E_POINTER;
+    std::lock_guard<std::mutex> guard(deviceLock);
+    *time = earlierTime + (device ? device->PlayedTime() : 0);
+    return S_OK;
+}
+
+void AudioRenderer::Play(const BYTE* data, LONG length) {
+    if (device && length > 0) device->Write(data, static_cast<size_t>(length));
+}
+
+void AudioRenderer::EndOfStream() {
+    if (device) {
+        device->EndOfStream();
+    } else {
+        RaiseGraphEvent(EC_COMPLETE, S_OK, 0);
+    }
+}
+
+void AudioRenderer::BeginFlush() {
+    CriticalSectionLock lock(filterLock);
+    if (device) device->BeginFlush();
+}
+
+void AudioRenderer::EndFlush() {
+    CriticalSectionLock lock(filterLock);
+    if (device) device->EndFlush();
+}

@@ -1,0 +1,70 @@
+// The audio renderer on SDL2: one input pin that accepts interleaved PCM (8, 16, 32 bits) and
+// IEEE float (32, 64 bits), which the device plays; IBasicAudio for the volume in hundredths
+// of a decibel; and IReferenceClock, the graph's clock, from what the device has played
+// (running on past the end of the audio). It raises EC_COMPLETE once the last sample of the
+// stream was played. The device opens when the filter leaves the stopped state and closes
+// when it stops. Graph thread, except where a method says otherwise.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "framework/filter_base.h"
+#include "platform/dshow/control.h"
+#include "platform/media/audio/detail/audio_device.h"
+
+class AudioRendererInput;
+
+constexpr CLSID CLSID_LumoraAudioRenderer = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x02}};
+
+// *renderer receives a new renderer with one reference owned by the caller.
+HRESULT CreateAudioRenderer(IBaseFilter** renderer);
+
+class AudioRenderer final : public FilterBase, public IBasicAudio, public IReferenceClock {
+public:
+    AudioRenderer();
+    ~AudioRenderer() override;
+
+    HRESULT InnerQueryInterface(REFIID iid, void** object) override;
+    HRESULT QueryInterface(REFIID iid, void** object) override { return FilterBase::QueryInterface(iid, object); }
+    ULONG AddRef() override { return FilterBase::AddRef(); }
+    ULONG Release() override { return FilterBase::Release(); }
+
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+    HRESULT Run(REFERENCE_TIME start) override;
+    HRESULT FindPin(LPCWSTR id, IPin** pin) override;
+    int PinCount() override { return 1; }
+    PinBase* PinAt(int index) override;
+
+    // -10000 (silent) to 0 (full); E_INVALIDARG outside. Any thread.
+    HRESULT put_Volume(LONG volume) override;
+    HRESULT get_Volume(LONG* volume) override;
+
+    // Any thread.
+    HRESULT GetTime(REFERENCE_TIME* time) override;
+
+    // For the input pin, streaming thread, under receiveLock.
+    void Play(const BYTE* data, LONG length);
+    void EndOfStream();
+    // Flush from the graph thread.
+    void BeginFlush();
+    void EndFlush();
+
+    CriticalSection receiveLock;
+
+private:
+    HRESULT OpenDevice();
+    void CloseDevice();
+
+    CriticalSection filterLock;
+    std::unique_ptr<AudioRendererInput> input;
+    // Replaced on the graph thread under filterLock, receiveLock and deviceLock; read by
+    // the streaming thread under receiveLock and by the clock and volume under deviceLock,
+    // which is never held while waiting.
+    std::unique_ptr<AudioDevice> device;
+    std::mutex deviceLock;
+    std::atomic<LONG> volume{0};
+    // The clock before the current device: time played by earlier devices.
+    std::atomic<REFERENCE_TIME> earlierTime{0};
+};

@@ -1,0 +1,89 @@
+// The audio output on SDL2: one opened device that plays interleaved PCM written to it, its
+// volume, a clock of what it has really played, and the end of the stream once the last
+// sample was played. Opens the system's device when there is one and falls back to SDL's
+// silent `dummy` driver, which keeps real time, so a machine without sound still plays.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+extern "C" {
+#include <libavutil/mathematics.h>
+}
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/com/hresult.h"
+#include "platform/dshow/reference_time.h"
+#include "platform/media/audio/detail/audio_ring.h"
+#include "platform/media/formats/pcm_format.h"
+
+class AudioDevice {
+public:
+    // Called once, on the device's thread, when the last sample before EndOfStream has been
+    // played. It must not call back into the device.
+    using EndedCallback = std::function<void()>;
+
+    // Opens a paused device for `format` (64-bit float is played as 32-bit float). On success
+    // *device owns it; on failure it is empty and the result is E_FAIL. GUI thread.
+    static HRESULT Open(const PcmFormat& format, EndedCallback ended, std::unique_ptr<AudioDevice>* device);
+    // Closes the device, which waits for its thread to finish the period in progress.
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    void Start();
+    void Pause();
+
+    // Queues whole frames of the opened format (a trailing fragment is dropped), waiting for
+    // room. False when a flush turned them away. Streaming thread.
+    bool Write(const uint8_t* data, size_t size);
+    // No more data until a flush: the ended callback follows once everything was played.
+    void EndOfStream();
+    // Throws away what is queued and refuses writes until EndFlush, which also forgets an
+    // end of stream. Any thread.
+    void BeginFlush();
+    void EndFlush();
+
+    // Hundredths of a decibel, 0 full and -10000 (or less) silent. Any thread.
+    void SetVolume(LONG volume);
+
+    // Media time the device has played since it was opened: samples actually played, and
+    // after the end of the stream the time that has passed since. It stands still while
+    // paused or starved. Any thread.
+    REFERENCE_TIME PlayedTime();
+
+    // The driver that plays ("pulseaudio", "alsa", "disk", "dummy", ...).
+    const char* DriverName() const;
+
+private:
+    AudioDevice(const PcmFormat& format, EndedCallback ended);
+    static void SDLCALL FeedCallback(void* self, Uint8* stream, int length);
+    void Feed(Uint8* stream, int length);
+    void ApplyVolume(Uint8* stream, int length) const;
+    REFERENCE_TIME PlayedAt(std::chrono::steady_clock::time_point now) const;
+
+    PcmFormat input;
+    SDL_AudioSpec obtained{};
+    SDL_AudioDeviceID id = 0;
+    int deviceFrameBytes = 0;
+    std::unique_ptr<AudioRing> ring;
+    EndedCallback ended;
+    std::atomic<float> gain{1.0f};
+    std::vector<uint8_t> narrowed;  // 32-bit copy of 64-bit input, reused
+
+    // The clock and the end of stream, guarded by clockLock.
+    mutable std::mutex clockLock;
+    int64_t framesBefore = 0;  // played before the latest period
+    int64_t framesInPeriod = 0;
+    std::chrono::steady_clock::time_point periodStart;
+    bool paused = true;
+    std::chrono::steady_clock::time_point pauseBegan;
+    REFERENCE_TIME pausedAt = 0;
+    bool endPending = false;
+    bool drained = false;
+    bool endReported = false;
+};

@@ -1,0 +1,56 @@
+#include "platform/media/graph/detail/graph_position.h"
+
+#include <algorithm>
+
+#include "platform/media/graph/detail/filter_graph.h"
+#include "platform/media/graph/detail/graph_pins.h"
+
+HRESULT GraphPosition::QueryInterface(REFIID iid, void** object) { return graph.QueryInterface(iid, object); }
+ULONG GraphPosition::AddRef() { return graph.AddRef(); }
+ULONG GraphPosition::Release() { return graph.Release(); }
+
+ComPtr<IMediaSeeking> GraphPosition::UpstreamSeeking() {
+    for (const ComPtr<IBaseFilter>& renderer : graph.Renderers()) {
+        for (const ComPtr<IPin>& input : PinsOf(renderer.Get(), PINDIR_INPUT)) {
+            const ComPtr<IPin> upstream = PeerOf(input.Get());
+            ComPtr<IMediaSeeking> seeking;
+            if (upstream && SUCCEEDED(upstream.As(IID_IMediaSeeking, &seeking))) return seeking;
+        }
+    }
+    return {};
+}
+
+HRESULT GraphPosition::get_Duration(REFTIME* duration) {
+    if (duration == nullptr) return E_POINTER;
+    const ComPtr<IMediaSeeking> seeking = UpstreamSeeking();
+    if (!seeking) return E_NOTIMPL;
+    LONGLONG length = 0;
+    RETURN_IF_FAILED(seeking->GetDuration(&length));
+    *duration = static_cast<double>(length) / UNITS;
+    return S_OK;
+}
+
+HRESULT GraphPosition::get_CurrentPosition(REFTIME* position) {
+    if (position == nullptr) return E_POINTER;
+    const ComPtr<IMediaSeeking> seeking = UpstreamSeeking();
+    if (!seeking) return E_NOTIMPL;
+    LONGLONG length = 0;
+    REFERENCE_TIME now = graph.Control().Position();
+    if (SUCCEEDED(seeking->GetDuration(&length)) && length > 0) now = std::min<REFERENCE_TIME>(now, length);
+    *position = static_cast<double>(std::max<REFERENCE_TIME>(now, 0)) / UNITS;
+    return S_OK;
+}
+
+HRESULT GraphPosition::put_CurrentPosition(REFTIME position) {
+    const ComPtr<IMediaSeeking> seeking = UpstreamSeeking();
+    if (!seeking) return E_NOTIMPL;
+    LONGLONG length = 0;
+    seeking->GetDuration(&length);
+    // Also catches NaN: a comparison with it is false.
+    LONGLONG target = position > 0.0 ? static_cast<LONGLONG>(std::min(position, 1.0e9) * UNITS) : 0;
+    if (length > 0) target = std::min(target, length);
+    // Counting starts before the seek: a seek to the end may complete at once.
+    graph.Events().ExpectCompletion(static_cast<int>(graph.Renderers().size()));
+    RETURN_IF_FAILED(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+    return graph.Control().Rebase(target);
+}

@@ -1,0 +1,162 @@
+#include "platform/media/source/detail/audio_decoder.h"
+
+#include "platform/dshow/errors.h"
+#include "platform/media/source/ffmpeg_error.h"
+
+namespace {
+
+PcmFormat FormatOfFrame(const AVFrame& frame) {
+    PcmFormat format;
+    format.sampleFormat = static_cast<AVSampleFormat>(frame.format);
+    format.sampleRate = frame.sample_rate;
+    format.channels = frame.ch_layout.nb_channels;
+    format.channelMask = frame.ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? frame.ch_layout.u.mask : 0;
+    return format;
+}
+
+}  // namespace
+
+HRESULT AudioDecoder::Create(MediaFile& file, int stream, std::unique_ptr<AudioDecoder>* decoder) {
+    decoder->reset();
+    const AVCodecParameters* parameters = file.Stream(stream)->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (codec == nullptr) return VFW_E_UNSUPPORTED_STREAM;
+    CodecContextOwner context(avcodec_alloc_context3(codec));
+    if (!context) return E_OUTOFMEMORY;
+    int result = avcodec_parameters_to_context(context.get(), parameters);
+    // One thread: audio decoding is cheap, and a thread per core would cost more than it saves.
+    context->thread_count = 1;
+    context->pkt_timebase = file.Stream(stream)->time_base;
+    if (result >= 0) result = avcodec_open2(context.get(), codec, nullptr);
+    if (result < 0) return ResultFromFfmpeg(result);
+    if (context->sample_fmt == AV_SAMPLE_FMT_NONE) context->sample_fmt = static_cast<AVSampleFormat>(parameters->format);
+    if (context->sample_rate <= 0 || context->ch_layout.nb_channels <= 0) return VFW_E_UNSUPPORTED_STREAM;
+    decoder->reset(new AudioDecoder(file, stream, std::move(context)));
+    if (!(*decoder)->packet || !(*decoder)->frame) {
+        decoder->reset();
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+AudioDecoder::AudioDecoder(MediaFile& file, int stream, CodecContextOwner opened)
+    : file(file), stream(stream), codec(std::move(opened)), packet(av_packet_alloc()), frame(av_frame_alloc()) {
+    offered = OfferedPcmFormats(codec->sample_fmt, codec->sample_rate, codec->ch_layout);
+    output = offered.front();
+}
+
+AudioDecoder::~AudioDecoder() = default;
+
+void AudioDecoder::SetOutputFormat(const PcmFormat& format) {
+    output = format;
+    resampler.reset();
+}
+
+void AudioDecoder::Restart(REFERENCE_TIME position) {
+    avcodec_flush_buffers(codec.get());
+    av_frame_unref(frame.get());
+    resampler.reset();
+    inputEnded = false;
+    dropping = true;
+    dropBefore = position;
+}
+
+HRESULT AudioDecoder::Next(const uint8_t** data, int* frames) {
+    for (;;) {
+        av_frame_unref(frame.get());
+        const int result = avcodec_receive_frame(codec.get(), frame.get());
+        if (result == 0) {
+            if (Convert(data, frames)) return S_OK;
+        } else if (result == AVERROR_EOF || (inputEnded && result == AVERROR(EAGAIN))) {
+            return Drain(data, frames) ? S_OK : S_FALSE;
+        } else if (!Feed()) {
+            return S_FALSE;
+        }
+    }
+}
+
+// Hands the decoder the stream's next packet, or the end of the stream. A packet the decoder
+// refuses as broken is skipped: the rest of the stream still plays.
+bool AudioDecoder::Feed() {
+    if (inputEnded) return false;
+    if (file.ReadPacket(stream, packet.get()) < 0) {
+        inputEnded = true;
+        avcodec_send_packet(codec.get(), nullptr);
+        return true;
+    }
+    avcodec_send_packet(codec.get(), packet.get());
+    av_packet_unref(packet.get());
+    return true;
+}
+
+bool AudioDecoder::ConfigureResampler() {
+    const PcmFormat input = FormatOfFrame(*frame);
+    if (resampler && input == resamplerInput) return true;
+    AVChannelLayout outLayout = ChannelLayoutOf(output);
+    SwrContext* raw = nullptr;
+    int result = swr_alloc_set_opts2(&raw, &outLayout, output.sampleFormat, output.sampleRate, &frame->ch_layout,
+                                     input.sampleFormat, input.sampleRate, 0, nullptr);
+    av_channel_layout_uninit(&outLayout);
+    resampler.reset(raw);
+    if (result >= 0) result = swr_init(resampler.get());
+    if (result < 0) {
+        resampler.reset();
+        return false;
+    }
+    resamplerInput = input;
+    return true;
+}
+
+bool AudioDecoder::Convert(const uint8_t** data, int* frames) {
+    const PcmFormat input = FormatOfFrame(*frame);
+    if (input == output || (input.channelMask == 0 && output.channelMask == 0 && input.sampleFormat == output.sampleFormat &&
+                            input.sampleRate == output.sampleRate && input.channels == output.channels)) {
+        *data = frame->extended_data[0];
+        *frames = frame->nb_samples;
+    } else {
+        if (!ConfigureResampler()) return false;
+        const int capacity = swr_get_out_samples(resampler.get(), frame->nb_samples);
+        if (capacity <= 0) return false;
+        converted.resize(static_cast<size_t>(capacity) * output.BytesPerFrame());
+        uint8_t* target = converted.data();
+        *frames = swr_convert(resampler.get(), &target, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                              frame->nb_samples);
+        *data = converted.data();
+    }
+    DropBeforeTarget(data, frames);
+    return *frames > 0;
+}
+
+// After a restart the decoder begins at a key frame before the target: audio before the
+// target is dropped, to the sample.
+void AudioDecoder::DropBeforeTarget(const uint8_t** data, int* frames) {
+    if (!dropping || *frames <= 0) return;
+    const int64_t timestamp = frame->best_effort_timestamp;
+    if (timestamp == AV_NOPTS_VALUE) {
+        dropping = false;
+        return;
+    }
+    const REFERENCE_TIME start = file.MediaTimeOf(stream, timestamp);
+    const int64_t early = av_rescale(dropBefore - start, output.sampleRate, UNITS);
+    if (early <= 0) {
+        dropping = false;
+    } else if (early >= *frames) {
+        *frames = 0;
+    } else {
+        *data += early * output.BytesPerFrame();
+        *frames -= static_cast<int>(early);
+        dropping = false;
+    }
+}
+
+// What the resampler still holds once the decoder has ended.
+bool AudioDecoder::Drain(const uint8_t** data, int* frames) {
+    if (!resampler || swr_get_delay(resampler.get(), output.sampleRate) <= 0) return false;
+    const int capacity = swr_get_out_samples(resampler.get(), 0);
+    if (capacity <= 0) return false;
+    converted.resize(static_cast<size_t>(capacity) * output.BytesPerFrame());
+    uint8_t* target = converted.data();
+    *frames = swr_convert(resampler.get(), &target, capacity, nullptr, 0);
+    *data = converted.data();
+    return *frames > 0;
+}

@@ -1,0 +1,116 @@
+#include "platform/media/source/detail/audio_output_pin.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dshow/errors.h"
+#include "platform/media/samples/media_type_enumerator.h"
+
+namespace {
+
+// Buffers of about 50 ms: few wake-ups, and still a quick start.
+constexpr int kBufferMilliseconds = 50;
+constexpr LONG kBufferCount = 4;
+
+bool SameLayout(const PcmFormat& a, const PcmFormat& b) {
+    return a.sampleFormat == b.sampleFormat && a.sampleRate == b.sampleRate && a.channels == b.channels;
+}
+
+class AudioOutputPin final : public SourceStreamPin {
+public:
+    AudioOutputPin(MediaSource* source, CriticalSection* lock, std::unique_ptr<AudioDecoder> decoder)
+        : SourceStreamPin(source, lock, u"Audio"), decoder(std::move(decoder)) {
+        connected = this->decoder->OfferedFormats().front();
+    }
+    ~AudioOutputPin() override { StopStreaming(); }
+
+    HRESULT VetMediaType(const AM_MEDIA_TYPE* type) override {
+        PcmFormat format;
+        if (type == nullptr || !PcmFormatOfMediaType(*type, &format)) return VFW_E_TYPE_NOT_ACCEPTED;
+        for (const PcmFormat& offered : decoder->OfferedFormats()) {
+            if (SameLayout(offered, format)) return S_OK;
+        }
+        return VFW_E_TYPE_NOT_ACCEPTED;
+    }
+
+    HRESULT AdoptMediaType(const AM_MEDIA_TYPE* type) override {
+        RETURN_IF_FAILED(OutputPinBase::AdoptMediaType(type));
+        PcmFormat format;
+        PcmFormatOfMediaType(*type, &format);
+        for (const PcmFormat& offered : decoder->OfferedFormats()) {
+            if (SameLayout(offered, format)) connected = offered;
+        }
+        decoder->SetOutputFormat(connected);
+        return S_OK;
+    }
+
+    HRESULT EnumMediaTypes(IEnumMediaTypes** types) override {
+        if (types == nullptr) return E_POINTER;
+        std::vector<std::shared_ptr<MediaTypeRecord>> offered;
+        for (const PcmFormat& format : decoder->OfferedFormats()) {
+            auto record = std::make_shared<MediaTypeRecord>();
+            ReleaseTypeBody(record.get());
+            RETURN_IF_FAILED(MakeAudioMediaType(format, record.get()));
+            offered.push_back(record);
+        }
+        *types = MediaTypeEnumerator::Create(std::move(offered));
+        return S_OK;
+    }
+
+    void Restart(REFERENCE_TIME position) override { decoder->Restart(position); }
+
+private:
+    BufferNeeds Buffers() const override {
+        const LONG frameBytes = connected.BytesPerFrame();
+        return {kBufferCount, connected.sampleRate * kBufferMilliseconds / 1000 * frameBytes, frameBytes};
+    }
+
+    void OnStreamStart() override {
+        pendingFrames = 0;
+        framesSent = 0;
+    }
+
+    // Fills the sample with decoded audio; ended once the stream has run out, with the last
+    // frames or with nothing.
+    Filling Fill(IMediaSample* sample, REFERENCE_TIME) override {
+        BYTE* buffer = nullptr;
+        sample->GetPointer(&buffer);
+        const int frameBytes = connected.BytesPerFrame();
+        const int capacity = sample->GetSize() / frameBytes;
+        int filled = 0;
+        bool ended = false;
+        while (filled < capacity) {
+            if (pendingFrames == 0 && decoder->Next(&pending, &pendingFrames) != S_OK) {
+                pendingFrames = 0;
+                ended = true;
+                break;
+            }
+            const int count = std::min(pendingFrames, capacity - filled);
+            std::memcpy(buffer + static_cast<size_t>(filled) * frameBytes, pending, static_cast<size_t>(count) * frameBytes);
+            pending += static_cast<size_t>(count) * frameBytes;
+            pendingFrames -= count;
+            filled += count;
+        }
+        if (filled == 0) return {false, ended};
+        sample->SetActualDataLength(filled * frameBytes);
+        REFERENCE_TIME start = av_rescale(framesSent, UNITS, connected.sampleRate);
+        REFERENCE_TIME stop = av_rescale(framesSent + filled, UNITS, connected.sampleRate);
+        sample->SetTime(&start, &stop);
+        sample->SetSyncPoint(TRUE);
+        framesSent += filled;
+        return {true, ended};
+    }
+
+    std::unique_ptr<AudioDecoder> decoder;
+    PcmFormat connected;
+    const uint8_t* pending = nullptr;  // decoded frames not yet delivered
+    int pendingFrames = 0;
+    int64_t framesSent = 0;  // in this segment
+};
+
+}  // namespace
+
+std::unique_ptr<SourceStreamPin> MakeAudioOutputPin(MediaSource* source, CriticalSection* lock,
+                                                    std::unique_ptr<AudioDecoder> decoder) {
+    return std::make_unique<AudioOutputPin>(source, lock, std::move(decoder));
+}

@@ -1,0 +1,12 @@
+// The media source's audio output: offers the decoder's own layout, then 32-bit float, and
+// streams in buffers of about 50 ms with their times from the start of the segment.
+#pragma once
+
+#include <memory>
+
+#include "platform/media/source/detail/audio_decoder.h"
+#include "platform/media/source/detail/source_stream_pin.h"
+
+// The source and its lock outlive the pin; the pin owns the decoder.
+std::unique_ptr<SourceStreamPin> MakeAudioOutputPin(MediaSource* source, CriticalSection* lock,
+                                                    std::unique_ptr<AudioDecoder> decoder);

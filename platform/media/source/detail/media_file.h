@@ -1,0 +1,67 @@
+// An open local media file: its streams, tags and duration, and the packets of the streams
+// that are being read. Packets of one stream may be read on one thread while those of another
+// are read on a second: reading the file is serialised inside, and a packet that belongs to
+// another stream being read waits in that stream's queue.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/com/hresult.h"
+#include "platform/dshow/reference_time.h"
+#include "platform/media/source/detail/ffmpeg_owners.h"
+
+class MediaFile {
+public:
+    // Opens the file with the given name bytes as a local file only (protocol "file", an
+    // absolute "file:" URL) and reads its stream information. On success *file owns the new
+    // object; on failure it is empty and the result says why (ResultFromFfmpeg), with the
+    // library's text in *reason when that is not null.
+    static HRESULT Open(const std::string& nameBytes, std::unique_ptr<MediaFile>* file, std::string* reason);
+    ~MediaFile();
+    MediaFile(const MediaFile&) = delete;
+    MediaFile& operator=(const MediaFile&) = delete;
+
+    // The best audio and video stream, or -1. Cover art (an attached picture) never counts
+    // as video.
+    int AudioStream() const { return audioStream; }
+    int VideoStream() const { return videoStream; }
+    const AVStream* Stream(int index) const { return format->streams[index]; }
+
+    // The length of the media, 0 when the file does not say.
+    REFERENCE_TIME Duration() const;
+
+    // The value of a tag of the file, or of its chosen audio or video stream; false when none
+    // of them has it. The key is compared without regard to case.
+    bool Tag(const char* key, std::string* value) const;
+
+    // Starts or stops keeping packets of the stream for ReadPacket. Not while reading.
+    void SetStreamRead(int index, bool read);
+
+    // The next packet of the stream into `packet` (owned by the caller) and 0, or a negative
+    // error value at the end of the file or when it cannot be read further. Any thread.
+    int ReadPacket(int index, AVPacket* packet);
+
+    // Moves every stream read to the last key frame at or before `position` (media time
+    // from the start) and drops the packets that waited. Not while reading.
+    HRESULT Seek(REFERENCE_TIME position);
+
+    // Converts a time stamp of the stream to media time from the start of the file, and
+    // back.
+    REFERENCE_TIME MediaTimeOf(int index, int64_t timestamp) const;
+    int64_t TimestampOf(int index, REFERENCE_TIME mediaTime) const;
+
+private:
+    explicit MediaFile(InputFormatOwner format);
+
+    InputFormatOwner format;
+    int audioStream = -1;
+    int videoStream = -1;
+    std::mutex readLock;
+    std::vector<std::deque<AVPacket*>> waiting;  // per stream; empty for a stream not read
+    std::vector<bool> streamRead;
+    bool fileEnded = false;
+};

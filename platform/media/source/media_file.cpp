@@ -1,0 +1,173 @@
+#include "platform/media/source/detail/media_file.h"
+
+#include <cstring>
+
+#include "platform/media/source/detail/local_file_url.h"
+#include "platform/media/source/ffmpeg_error.h"
+
+namespace {
+
+// A WAV header describes its one stream completely. What FFmpeg reads beyond it for 16-bit PCM
+// only looks for compressed audio stored as PCM samples (AC-3, DTS, MP3), which a few frames
+// show: AC-3 within 8 KB, DTS within 16 KB. Left to itself the search reads 128 KB and runs
+// every format's probe over it, 14 ms before the first sound.
+constexpr int64_t kWavProbeBytes = 32 * 1024;
+
+struct DictionaryOwner {
+    AVDictionary* dictionary = nullptr;
+    ~DictionaryOwner() { av_dict_free(&dictionary); }
+};
+
+// The first origin of media time: the file's start when it has one.
+int64_t FileStart(const AVFormatContext& format) {
+    return format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
+}
+
+// The video stream to show: the default one, else the largest picture; never an attached
+// picture such as cover art, which is a single image and not a stream to play.
+int BestVideoStream(const AVFormatContext& format) {
+    int best = -1;
+    int64_t bestScore = -1;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream* stream = format.streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
+        const int64_t area = static_cast<int64_t>(stream->codecpar->width) * stream->codecpar->height;
+        const int64_t score = ((stream->disposition & AV_DISPOSITION_DEFAULT) ? INT64_C(1) << 40 : 0) + area;
+        if (score > bestScore) {
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+HRESULT MediaFile::Open(const std::string& nameBytes, std::unique_ptr<MediaFile>* file, std::string* reason) {
+    file->reset();
+    const std::string url = LocalFileUrl(nameBytes);
+    if (url.empty()) {
+        if (reason != nullptr) *reason = "no file name";
+        return STG_E_FILENOTFOUND;
+    }
+    DictionaryOwner options;
+    av_dict_set(&options.dictionary, "protocol_whitelist", "file", 0);
+    AVFormatContext* raw = nullptr;
+    int result = avformat_open_input(&raw, url.c_str(), nullptr, &options.dictionary);
+    if (result >= 0) {
+        InputFormatOwner owner(raw);
+        // Only the stream analysis reads this far, so the limit can follow the format found.
+        if (std::strcmp(owner->iformat->name, "wav") == 0) owner->probesize = kWavProbeBytes;
+        result = avformat_find_stream_info(owner.get(), nullptr);
+        if (result >= 0) file->reset(new MediaFile(std::move(owner)));
+    }
+    if (result < 0 && reason != nullptr) *reason = FfmpegErrorText(result);
+    return ResultFromFfmpeg(result);
+}
+
+MediaFile::MediaFile(InputFormatOwner opened) : format(std::move(opened)) {
+    const int audio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    audioStream = audio < 0 ? -1 : audio;
+    videoStream = BestVideoStream(*format);
+    // Nothing is demuxed for a stream until it is read.
+    for (unsigned i = 0; i < format->nb_streams; ++i) format->streams[i]->discard = AVDISCARD_ALL;
+    waiting.resize(format->nb_streams);
+    streamRead.assign(format->nb_streams, false);
+}
+
+MediaFile::~MediaFile() {
+    for (auto& queue : waiting) {
+        for (AVPacket* packet : queue) av_packet_free(&packet);
+    }
+}
+
+REFERENCE_TIME MediaFile::Duration() const {
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
+        return av_rescale(format->duration, UNITS, AV_TIME_BASE);
+    }
+    if (audioStream >= 0) {
+        const AVStream* stream = format->streams[audioStream];
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+            return av_rescale_q(stream->duration, stream->time_base, AVRational{1, UNITS});
+        }
+    }
+    return 0;
+}
+
+bool MediaFile::Tag(const char* key, std::string* value) const {
+    const AVDictionary* sources[] = {
+        format->metadata,
+        audioStream >= 0 ? format->streams[audioStream]->metadata : nullptr,
+        videoStream >= 0 ? format->streams[videoStream]->metadata : nullptr,
+    };
+    for (const AVDictionary* source : sources) {
+        const AVDictionaryEntry* entry = av_dict_get(source, key, nullptr, 0);
+        if (entry != nullptr) {
+            *value = entry->value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MediaFile::SetStreamRead(int index, bool read) {
+    std::lock_guard<std::mutex> guard(readLock);
+    streamRead[index] = read;
+    format->streams[index]->discard = read ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    for (AVPacket* packet : waiting[index]) av_packet_free(&packet);
+    waiting[index].clear();
+}
+
+int MediaFile::ReadPacket(int index, AVPacket* packet) {
+    std::lock_guard<std::mutex> guard(readLock);
+    if (!waiting[index].empty()) {
+        AVPacket* next = waiting[index].front();
+        waiting[index].pop_front();
+        av_packet_move_ref(packet, next);
+        av_packet_free(&next);
+        return 0;
+    }
+    while (!fileEnded) {
+        const int result = av_read_frame(format.get(), packet);
+        if (result < 0) {
+            fileEnded = true;
+            return result;
+        }
+        if (packet->stream_index == index) return 0;
+        const int other = packet->stream_index;
+        if (other >= 0 && other < static_cast<int>(streamRead.size()) && streamRead[other]) {
+            AVPacket* kept = av_packet_alloc();
+            if (kept != nullptr) {
+                av_packet_move_ref(kept, packet);
+                waiting[other].push_back(kept);
+            }
+        }
+        av_packet_unref(packet);
+    }
+    return AVERROR_EOF;
+}
+
+HRESULT MediaFile::Seek(REFERENCE_TIME position) {
+    std::lock_guard<std::mutex> guard(readLock);
+    for (auto& queue : waiting) {
+        for (AVPacket* packet : queue) av_packet_free(&packet);
+        queue.clear();
+    }
+    fileEnded = false;
+    const int64_t target = FileStart(*format) + av_rescale(position < 0 ? 0 : position, AV_TIME_BASE, UNITS);
+    const int result = av_seek_frame(format.get(), -1, target, AVSEEK_FLAG_BACKWARD);
+    return ResultFromFfmpeg(result);
+}
+
+REFERENCE_TIME MediaFile::MediaTimeOf(int index, int64_t timestamp) const {
+    const AVStream* stream = format->streams[index];
+    const REFERENCE_TIME time = av_rescale_q(timestamp, stream->time_base, AVRational{1, UNITS});
+    return time - av_rescale(FileStart(*format), UNITS, AV_TIME_BASE);
+}
+
+int64_t MediaFile::TimestampOf(int index, REFERENCE_TIME mediaTime) const {
+    const AVStream* stream = format->streams[index];
+    const REFERENCE_TIME absolute = mediaTime + av_rescale(FileStart(*format), UNITS, AV_TIME_BASE);
+    return av_rescale_q(absolute, AVRational{1, UNITS}, stream->time_base);
+}

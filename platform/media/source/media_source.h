@@ -1,0 +1,73 @@
+// The media source filter on FFmpeg: one output pin per chosen stream (the best audio
+// stream, then the best video stream), each connected output streaming on a thread of its
+// own while the filter is paused or running; a seek through any output moves the whole file
+// once (flush downstream, seek, new segment). It reports the file's tags through
+// IAMMediaContent: title; artist as the author; comment as the description; copyright; a
+// rating tag; a field the file does not have fails, so it shows no line. Graph thread,
+// except where a method says otherwise.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "framework/filter_base.h"
+#include "platform/dshow/media_content.h"
+#include "platform/media/source/detail/media_file.h"
+
+class SourceStreamPin;
+
+constexpr CLSID CLSID_LumoraMediaSource = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x01}};
+
+// Opens the file and makes its source; *source receives one reference owned by the caller,
+// or null with the failure: the file's open result, or VFW_E_UNSUPPORTED_STREAM when it has
+// no audio or video stream the engine can read.
+HRESULT CreateMediaSource(LPCWSTR file, IBaseFilter** source);
+
+class MediaSource final : public FilterBase, public IAMMediaContent {
+public:
+    ~MediaSource() override;
+
+    HRESULT InnerQueryInterface(REFIID iid, void** object) override;
+    HRESULT QueryInterface(REFIID iid, void** object) override { return FilterBase::QueryInterface(iid, object); }
+    ULONG AddRef() override { return FilterBase::AddRef(); }
+    ULONG Release() override { return FilterBase::Release(); }
+
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+    HRESULT FindPin(LPCWSTR id, IPin** pin) override;
+    int PinCount() override;
+    PinBase* PinAt(int index) override;
+
+    HRESULT get_AuthorName(BSTR* text) override;
+    HRESULT get_Title(BSTR* text) override;
+    HRESULT get_Rating(BSTR* text) override;
+    HRESULT get_Description(BSTR* text) override;
+    HRESULT get_Copyright(BSTR* text) override;
+    HRESULT get_BaseURL(BSTR* text) override;
+    HRESULT get_LogoURL(BSTR* text) override;
+    HRESULT get_LogoIconURL(BSTR* text) override;
+    HRESULT get_WatermarkURL(BSTR* text) override;
+    HRESULT get_MoreInfoURL(BSTR* text) override;
+    HRESULT get_MoreInfoBannerImage(BSTR* text) override;
+    HRESULT get_MoreInfoBannerURL(BSTR* text) override;
+    HRESULT get_MoreInfoText(BSTR* text) override;
+
+    MediaFile& File() { return *file; }
+    // Media time at which the current segment began.
+    REFERENCE_TIME SegmentStart() const { return segmentStart; }
+    // Moves every output to `position`, flushing downstream when streaming.
+    HRESULT SeekTo(REFERENCE_TIME position);
+
+private:
+    friend HRESULT CreateMediaSource(LPCWSTR file, IBaseFilter** source);
+    explicit MediaSource(std::unique_ptr<MediaFile> file);
+    HRESULT Content(std::initializer_list<const char*> keys, BSTR* text);
+    void StartStreaming();
+
+    CriticalSection filterLock;
+    std::unique_ptr<MediaFile> file;
+    std::unique_ptr<SourceStreamPin> audioPin;
+    std::unique_ptr<SourceStreamPin> videoPin;
+    std::vector<PinBase*> pins;
+    REFERENCE_TIME segmentStart = 0;
+};

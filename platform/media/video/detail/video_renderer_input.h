@@ -1,0 +1,39 @@
+// The video renderer's input pin: takes RGB32 pictures (VideoPictureFormatOf) and queues each
+// received sample for the presenter. Receive and EndOfStream run on the streaming thread,
+// the flushes and connection calls on the graph thread.
+#pragma once
+
+#include "framework/input_pin_base.h"
+#include "platform/media/formats/video_picture_format.h"
+
+class VideoPresenter;
+class VideoRenderer;
+
+class VideoRendererInput final : public InputPinBase {
+public:
+    // The renderer, its lock and its presenter outlive the pin.
+    VideoRendererInput(VideoRenderer* renderer, CriticalSection* lock, VideoPresenter& presenter);
+
+    HRESULT VetMediaType(const AM_MEDIA_TYPE* type) override;
+    HRESULT AdoptMediaType(const AM_MEDIA_TYPE* type) override;
+    // The renderer proposes no type: it takes what the upstream pin offers.
+    HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
+    HRESULT QueryId(LPWSTR* id) override;
+
+    // The picture format of the connection. Graph thread, while connected.
+    const VideoPictureFormat& ConnectedFormat() const { return connected; }
+
+    // Streaming thread.
+    HRESULT Receive(IMediaSample* sample) override;
+    HRESULT EndOfStream() override;
+    // Graph thread.
+    HRESULT BeginFlush() override;
+    HRESULT EndFlush() override;
+
+private:
+    VideoPresenter& presenter;
+    VideoPictureFormat connected;
+    // The format of the samples arriving now: the connection's until a sample brings a new
+    // type. Streaming thread, set on the graph thread while stopped.
+    VideoPictureFormat streaming;
+};

@@ -1,0 +1,37 @@
+// A widget that draws the video renderer's current frame scaled smoothly: filling the whole
+// widget (the owner sizes it to the video's aspect ratio) or, full screen, as large as fits
+// with black bars. Button and key input is handed to the display. GUI thread only.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "platform/media/video/detail/video_frame_slot.h"
+
+class VideoWidget final : public QWidget {
+public:
+    enum class Scaling { Fill, Fit };
+    // Gets every button and key event; returns whether it took the event.
+    using InputHandler = std::function<bool(QEvent& event)>;
+
+    // `frame` (the display's shown frame) outlives the widget; `parent` as for QWidget.
+    VideoWidget(const VideoFrame& frame, Scaling scaling, InputHandler input, QWidget* parent);
+
+    // The rectangle of the widget that the frame covers.
+    QRect PictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void Hand(QEvent* event);
+
+    const VideoFrame& frame;
+    const Scaling scaling;
+    const InputHandler input;
+};

@@ -1,0 +1,75 @@
+// The video renderer's display on Qt widgets. The video is a child widget of the owner
+// window's widget (found through the application's WindowHost), placed in the owner's client
+// coordinates; without an owner it is a window of its own. Full screen is a frameless
+// top-level widget on the owner's screen that shows the video as large as fits with black
+// bars; leaving it shows the child again where it was. Button and key input on the video is
+// posted to the message drain window; Escape also leaves full screen.
+//
+// Widgets (and, when the process has none, the Qt application) are made only when something
+// is to be shown, so a headless program that renders video never opens a window; automatic
+// showing when the renderer starts needs an application the process already has. Pictures
+// reach the GUI thread through the frame slot and one queued call at a time.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <atomic>
+#include <mutex>
+
+#include "platform/media/video/detail/video_display.h"
+#include "platform/media/video/detail/video_frame_slot.h"
+
+class QEvent;
+class QObject;
+class QScreen;
+class QWidget;
+class VideoWidget;
+
+class WidgetVideoDisplay final : public VideoDisplay {
+public:
+    // `slot` outlives the display. Makes nothing yet; any thread.
+    explicit WidgetVideoDisplay(VideoFrameSlot& slot);
+    // Destroys the widgets it made. GUI thread.
+    ~WidgetVideoDisplay() override;
+
+    HRESULT SetOwner(OAHWND owner) override;
+    HRESULT SetMessageDrain(OAHWND drain) override;
+    HRESULT SetWindowStyle(LONG style) override;
+    HRESULT SetAutoShow(bool autoShow) override;
+    HRESULT SetVisible(bool visible) override;
+    bool Visible() const override;
+    HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
+    HRESULT SetFullScreen(bool fullScreen) override;
+    bool FullScreen() const override { return fullScreen; }
+    void Starting() override;
+    void FrameReady() override;
+
+private:
+    bool EnsureChild();
+    void EnsureNotifier();
+    void PlaceChild(QWidget* ownerWidget);
+    void LeaveFullScreen();
+    QWidget* OwnerWidget() const;
+    QScreen* OwnerScreen() const;
+    void ShowLatest();
+    bool Forward(QEvent& event);
+
+    VideoFrameSlot& slot;
+    VideoFrame shown;  // the frame the widgets draw
+    OAHWND owner = 0;
+    OAHWND drain = 0;
+    LONG style;
+    bool autoShow = true;
+    bool visible = false;  // as asked for, whatever the owner's own visibility
+    bool fullScreen = false;
+    bool positionSet = false;
+    QRect position;
+    QPointer<VideoWidget> child;  // the owner deletes it with itself
+    QPointer<VideoWidget> full;
+
+    // The presenting thread's way to the GUI thread: a queued call on `notifier`, at most one
+    // pending.
+    std::mutex notifyLock;
+    QObject* notifier = nullptr;  // guarded by notifyLock; lives on the GUI thread
+    std::atomic<bool> updatePending{false};
+};

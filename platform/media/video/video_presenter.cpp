@@ -1,0 +1,244 @@
+#include "platform/media/video/detail/video_presenter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "platform/dshow/errors.h"
+
+namespace {
+
+// The longest single wait: the clock may jump or stand still (a paused audio device), so the
+// due time is looked at again at least this often.
+constexpr REFERENCE_TIME kLongestWait = UNITS / 20;
+// A late frame is shown anyway once nothing has been shown for this long.
+constexpr REFERENCE_TIME kFreezeLimit = UNITS / 2;
+
+// Copies the sample's picture into `frame` as top-down rows with opaque pixels; false when
+// the sample holds less than one picture.
+bool CopyPicture(IMediaSample* sample, const VideoPictureFormat& format, VideoFrame* frame) {
+    BYTE* data = nullptr;
+    if (FAILED(sample->GetPointer(&data)) || data == nullptr) return false;
+    if (sample->GetActualDataLength() < format.PictureBytes()) return false;
+    const size_t rowPixels = static_cast<size_t>(format.width);
+    for (int y = 0; y < format.height; ++y) {
+        const int sourceRow = format.bottomUp ? format.height - 1 - y : y;
+        std::memcpy(frame->pixels.data() + rowPixels * y, data + rowPixels * 4 * sourceRow, rowPixels * 4);
+    }
+    // The fourth byte of RGB32 is undefined; the window draws it as opacity.
+    for (uint32_t& pixel : frame->pixels) pixel |= 0xFF000000u;
+    return true;
+}
+
+}  // namespace
+
+VideoPresenter::FrameTimes VideoPresenter::TimesOf(IMediaSample* sample) {
+    FrameTimes times;
+    times.valid = SUCCEEDED(sample->GetTime(&times.start, &times.stop));
+    if (times.valid && times.stop < times.start) times.stop = times.start;
+    return times;
+}
+
+VideoPresenter::VideoPresenter(VideoFrameSlot& slot, std::function<void()> framePublished, std::function<void()> streamEnded)
+    : slot(slot), framePublished(std::move(framePublished)), streamEnded(std::move(streamEnded)) {}
+
+VideoPresenter::~VideoPresenter() { Stop(); }
+
+void VideoPresenter::Start() {
+    Lock guard(lock);
+    if (mode != Mode::Stopped) return;
+    mode = Mode::Paused;
+    flushing = false;
+    ResetStream();
+    thread = std::thread(&VideoPresenter::Loop, this);
+}
+
+void VideoPresenter::Pause() {
+    Lock guard(lock);
+    if (mode == Mode::Stopped) return;
+    mode = Mode::Paused;
+    changed.notify_all();
+}
+
+void VideoPresenter::Run(IReferenceClock* runClock, REFERENCE_TIME start) {
+    Lock guard(lock);
+    if (mode == Mode::Stopped) return;
+    clock = ComPtr<IReferenceClock>::Share(runClock);
+    runStart = start;
+    mode = Mode::Running;
+    changed.notify_all();
+}
+
+void VideoPresenter::Stop() {
+    std::array<Entry, kCapacity> taken;
+    int released = 0;
+    ComPtr<IReferenceClock> oldClock;
+    {
+        Lock guard(lock);
+        mode = Mode::Stopped;
+        released = TakeAll(&taken);
+        oldClock = std::move(clock);
+        ++generation;
+        changed.notify_all();
+    }
+    if (thread.joinable()) thread.join();
+    for (int i = 0; i < released; ++i) taken[i].sample->Release();
+}
+
+HRESULT VideoPresenter::Queue(IMediaSample* sample, const VideoPictureFormat& format) {
+    Lock guard(lock);
+    changed.wait(guard, [&] { return count < kCapacity || flushing || mode == Mode::Stopped; });
+    if (mode == Mode::Stopped) return VFW_E_WRONG_STATE;
+    if (flushing) return S_FALSE;
+    sample->AddRef();
+    queue[(head + count) % kCapacity] = Entry{sample, format};
+    ++count;
+    changed.notify_all();
+    return S_OK;
+}
+
+HRESULT VideoPresenter::QueueEnd() {
+    Lock guard(lock);
+    if (mode == Mode::Stopped) return VFW_E_WRONG_STATE;
+    if (flushing) return S_FALSE;
+    endQueued = true;
+    changed.notify_all();
+    return S_OK;
+}
+
+void VideoPresenter::BeginFlush() {
+    std::array<Entry, kCapacity> taken;
+    int released = 0;
+    {
+        Lock guard(lock);
+        flushing = true;
+        released = TakeAll(&taken);
+        ResetStream();
+        changed.notify_all();
+    }
+    for (int i = 0; i < released; ++i) taken[i].sample->Release();
+}
+
+void VideoPresenter::EndFlush() {
+    Lock guard(lock);
+    flushing = false;
+    changed.notify_all();
+}
+
+void VideoPresenter::ResetStream() {
+    endQueued = false;
+    endReported = false;
+    prerolled = false;
+    shownAny = false;
+    stopKnown = false;
+    ++generation;
+}
+
+int VideoPresenter::TakeAll(std::array<Entry, kCapacity>* taken) {
+    const int taking = count;
+    for (int i = 0; i < taking; ++i) (*taken)[i] = PopFront();
+    return taking;
+}
+
+VideoPresenter::Entry VideoPresenter::PopFront() {
+    const Entry entry = queue[head];
+    queue[head] = Entry{};
+    head = (head + 1) % kCapacity;
+    --count;
+    changed.notify_all();
+    return entry;
+}
+
+void VideoPresenter::Loop() {
+    Lock guard(lock);
+    while (mode != Mode::Stopped) {
+        if (count == 0) {
+            if (mode == Mode::Running && endQueued && !endReported) {
+                FinishWhenDue(guard);
+            } else {
+                changed.wait(guard);
+            }
+        } else if (mode == Mode::Running) {
+            PresentRunning(guard);
+        } else if (!prerolled) {
+            const FrameTimes times = TimesOf(queue[head].sample);
+            Show(guard, times.valid ? times.start : 0, times);
+        } else {
+            changed.wait(guard);
+        }
+    }
+}
+
+// One step for the frame at the head of the queue: wait for its time, drop it or show it.
+void VideoPresenter::PresentRunning(Lock& guard) {
+    const FrameTimes times = TimesOf(queue[head].sample);
+    REFERENCE_TIME now = 0;
+    if (!times.valid || !StreamTime(&now)) {
+        Show(guard, now, times);
+    } else if (now < times.start) {
+        WaitFor(guard, times.start - now);
+    } else if (now >= times.stop && shownAny && now - lastShownAt < kFreezeLimit) {
+        Drop(guard, times);
+    } else {
+        Show(guard, now, times);
+    }
+}
+
+void VideoPresenter::FinishWhenDue(Lock& guard) {
+    REFERENCE_TIME now = 0;
+    if (stopKnown && StreamTime(&now) && now < lastStop) {
+        WaitFor(guard, lastStop - now);
+        return;
+    }
+    endReported = true;
+    guard.unlock();
+    streamEnded();
+    guard.lock();
+}
+
+void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& times) {
+    const Entry entry = PopFront();
+    const uint64_t seen = generation;
+    guard.unlock();
+    VideoFrame& frame = slot.Back(entry.format.width, entry.format.height);
+    const bool copied = CopyPicture(entry.sample, entry.format, &frame);
+    frame.start = times.valid ? times.start : 0;
+    entry.sample->Release();
+    guard.lock();
+    // A flush or a stop while copying makes the frame stale.
+    if (!copied || seen != generation) return;
+    prerolled = true;
+    shownAny = true;
+    lastShownAt = now;
+    NoteStop(times);
+    slot.Publish();
+    guard.unlock();
+    framePublished();
+    guard.lock();
+}
+
+void VideoPresenter::Drop(Lock& guard, const FrameTimes& times) {
+    const Entry entry = PopFront();
+    NoteStop(times);
+    guard.unlock();
+    entry.sample->Release();
+    guard.lock();
+}
+
+void VideoPresenter::NoteStop(const FrameTimes& times) {
+    if (!times.valid) return;
+    stopKnown = true;
+    lastStop = times.stop;
+}
+
+void VideoPresenter::WaitFor(Lock& guard, REFERENCE_TIME span) {
+    const REFERENCE_TIME wait = std::min(span, kLongestWait);
+    changed.wait_for(guard, std::chrono::microseconds(wait / 10 + 1));
+}
+
+bool VideoPresenter::StreamTime(REFERENCE_TIME* now) const {
+    REFERENCE_TIME time = 0;
+    if (!clock || FAILED(clock->GetTime(&time))) return false;
+    *now = time - runStart;
+    return true;
+}

@@ -1,0 +1,74 @@
+// The video renderer: one input pin that takes RGB32 pictures, shown each at its time on the
+// graph's reference clock by a presenting thread of its own (late frames are dropped), in a
+// display of the window system: a child widget of the owner window, or full screen
+// (IVideoWindow). IBasicVideo gives the native size of the connection. It raises EC_COMPLETE
+// once the last frame of the stream has had its time. Graph thread (the GUI thread), except
+// where a method says otherwise; a renderer whose display has made windows is destroyed on
+// the GUI thread.
+#pragma once
+
+#include <memory>
+
+#include "framework/filter_base.h"
+#include "platform/dshow/control.h"
+#include "platform/media/video/detail/video_display.h"
+#include "platform/media/video/detail/video_frame_slot.h"
+#include "platform/media/video/detail/video_presenter.h"
+
+class VideoRendererInput;
+
+constexpr CLSID CLSID_LumoraVideoRenderer = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x03}};
+
+// *renderer receives a new renderer on the window system's display with one reference owned
+// by the caller.
+HRESULT CreateVideoRenderer(IBaseFilter** renderer);
+
+class VideoRenderer final : public FilterBase, public IBasicVideo, public IVideoWindow {
+public:
+    // Makes the display for the renderer's frame slot (null: no display).
+    using DisplayFactory = std::unique_ptr<VideoDisplay> (*)(VideoFrameSlot& slot);
+
+    // A renderer with no reference yet: the first comes from InnerQueryInterface.
+    explicit VideoRenderer(DisplayFactory makeDisplay);
+    ~VideoRenderer() override;
+
+    HRESULT InnerQueryInterface(REFIID iid, void** object) override;
+    HRESULT QueryInterface(REFIID iid, void** object) override { return FilterBase::QueryInterface(iid, object); }
+    ULONG AddRef() override { return FilterBase::AddRef(); }
+    ULONG Release() override { return FilterBase::Release(); }
+
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+    HRESULT Run(REFERENCE_TIME start) override;
+    HRESULT FindPin(LPCWSTR id, IPin** pin) override;
+    int PinCount() override { return 1; }
+    PinBase* PinAt(int index) override;
+
+    // The connection's size; VFW_E_NOT_CONNECTED before a connection, writing nothing.
+    HRESULT get_VideoWidth(LONG* width) override;
+    HRESULT get_VideoHeight(LONG* height) override;
+
+    // Passed to the display; E_NOTIMPL without one.
+    HRESULT put_WindowStyle(LONG style) override;
+    HRESULT put_AutoShow(LONG autoShow) override;
+    HRESULT put_Visible(LONG visible) override;
+    HRESULT get_Visible(LONG* visible) override;
+    HRESULT put_Owner(OAHWND owner) override;
+    HRESULT put_MessageDrain(OAHWND drain) override;
+    HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
+    HRESULT get_FullScreenMode(LONG* mode) override;
+    HRESULT put_FullScreenMode(LONG mode) override;
+
+private:
+    template <class Call>
+    HRESULT OnDisplay(Call call);
+    void FramePublished();
+    void StreamEnded();
+
+    CriticalSection filterLock;
+    VideoFrameSlot slot;
+    // Destroyed after the presenter, which reports frames to it.
+    std::unique_ptr<VideoDisplay> display;
+    VideoPresenter presenter;
+    std::unique_ptr<VideoRendererInput> input;
+};

@@ -1,0 +1,47 @@
+#include "platform/media/video/detail/video_widget.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+VideoWidget::VideoWidget(const VideoFrame& frame, Scaling scaling, InputHandler input, QWidget* parent)
+    : QWidget(parent), frame(frame), scaling(scaling), input(std::move(input)) {
+    // Every pixel is painted, so Qt need not clear the widget first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QRect VideoWidget::PictureRect() const {
+    if (scaling == Scaling::Fill || frame.Empty()) return rect();
+    const double scale = std::min(static_cast<double>(width()) / frame.width, static_cast<double>(height()) / frame.height);
+    const int shownWidth = static_cast<int>(std::lround(frame.width * scale));
+    const int shownHeight = static_cast<int>(std::lround(frame.height * scale));
+    return QRect((width() - shownWidth) / 2, (height() - shownHeight) / 2, shownWidth, shownHeight);
+}
+
+void VideoWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (frame.Empty()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    const QRect picture = PictureRect();
+    if (picture != rect()) painter.fillRect(rect(), Qt::black);
+    // The frame's memory as it is: the image borrows it for this paint only.
+    const QImage image(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width, frame.height, frame.width * 4,
+                       QImage::Format_RGB32);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(picture, image);
+}
+
+void VideoWidget::Hand(QEvent* event) {
+    if (!input(*event)) event->ignore();
+}
+
+void VideoWidget::mousePressEvent(QMouseEvent* event) { Hand(event); }
+void VideoWidget::mouseReleaseEvent(QMouseEvent* event) { Hand(event); }
+void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event) { Hand(event); }
+void VideoWidget::keyPressEvent(QKeyEvent* event) { Hand(event); }
+void VideoWidget::keyReleaseEvent(QKeyEvent* event) { Hand(event); }

@@ -1,0 +1,60 @@
+#include "platform/win32/controls/edit_control.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "platform/win32/base/styles.h"
+
+namespace {
+
+Qt::Alignment AlignmentOf(DWORD style) {
+    if ((style & ES_CENTER) != 0) return Qt::AlignHCenter | Qt::AlignVCenter;
+    if ((style & ES_RIGHT) != 0) return Qt::AlignRight | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QPlainTextEdit* MakeArea(DWORD style, QWidget* parent) {
+    auto* area = new QPlainTextEdit(parent);
+    area->setReadOnly((style & ES_READONLY) != 0);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    area->setVerticalScrollBarPolicy((style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The control is sized in whole text rows: no margin beyond a pixel of air.
+    area->document()->setDocumentMargin(1);
+    return area;
+}
+
+QLineEdit* MakeLine(DWORD style, QWidget* parent) {
+    auto* line = new QLineEdit(parent);
+    line->setReadOnly((style & ES_READONLY) != 0);
+    line->setFrame(false);
+    line->setAlignment(AlignmentOf(style));
+    return line;
+}
+
+}  // namespace
+
+EditControl::EditControl(HWND handle, WNDPROC procedure, DWORD style, HWND parent, UINT_PTR controlId,
+                         QWidget* parentClient)
+    : WindowObject(handle, procedure, style, parent, controlId) {
+    if ((style & ES_MULTILINE) != 0) {
+        area = MakeArea(style, parentClient);
+        AttachWidget(area);
+    } else {
+        line = MakeLine(style, parentClient);
+        AttachWidget(line);
+    }
+}
+
+void EditControl::ShowText(const QString& shownText) {
+    if (line != nullptr) {
+        line->setText(shownText);
+        // Show the start of a text that does not fit, as a fresh field does.
+        line->setCursorPosition(0);
+        return;
+    }
+    QString lines = shownText;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    area->setPlainText(lines);
+}

@@ -1,0 +1,33 @@
+// The real desktop behind the desktop calls: the X display for foreign windows and the
+// root, the layer's own windows for the player's. During one enumeration every listed
+// window's state is read in a single batch and the callback's questions about those
+// windows are answered from it. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/win32/desktop/desktop_backend.h"
+#include "platform/win32/x11/x_window_states.h"
+
+class XDesktop final : public DesktopBackend {
+public:
+    BOOL EnumWindows(WNDENUMPROC callback, LPARAM context) override;
+    BOOL IsWindowVisible(HWND window) override;
+    BOOL GetWindowRect(HWND window, RECT* rect) override;
+    BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) override;
+    HWND GetActiveWindow() override;
+    BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) override;
+    BOOL GetWorkArea(RECT* area) override;
+    int GetSystemMetrics(int index) override;
+
+private:
+    std::optional<XWindowState> ForeignState(HWND window) const;
+    std::optional<RECT> ScreenRect() const;
+
+    // The batch of the enumeration under way, if any.
+    const std::vector<XWindowState>* enumerated = nullptr;
+};
+
+DesktopBackend& RealDesktop();

@@ -1,0 +1,47 @@
+// The vertical scroll bar of a window created with WS_VSCROLL. What the user does with it
+// becomes WM_VSCROLL requests posted to the window: the arrows SB_LINEUP/SB_LINEDOWN, the
+// trough SB_PAGEUP/SB_PAGEDOWN, a drag SB_THUMBTRACK and on release SB_THUMBPOSITION, each
+// with the position in the high word where it has one, and SB_ENDSCROLL when the user lets
+// go. A middle click in the trough drags the thumb to that point, as on this desktop. Each
+// notch of the wheel asks for as many line steps as the desktop scrolls lines per notch, or
+// for one page with Shift or Ctrl held. The thumb stays where the program put it: it
+// follows the pointer only while dragged and returns when the drag ends, until the program
+// moves it with SetScrollInfo. GUI thread only.
+#pragma once
+
+#include <QScrollBar>
+
+#include "platform/win32/base/types.h"
+
+// The style's scroll bar width in pixels.
+int ScrollBarExtent();
+
+class WindowScrollBar final : public QScrollBar {
+public:
+    WindowScrollBar(HWND owner, QWidget* parent);
+
+    // Applies the fields that info.fMask names and returns the resulting position, kept
+    // within the range. A range that cannot scroll leaves the bar shown and disabled.
+    int Apply(const SCROLLINFO& info);
+    // Fills the fields that info->fMask names; nTrackPos is the dragged thumb's position.
+    void Read(SCROLLINFO* info) const;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void OnAction(int action);
+    void OnReleased();
+    void Request(WORD code, int trackPosition = 0);
+    int LastPosition() const;
+    void ShowProgramState();
+
+    const HWND owner;
+    int minimum = 0;
+    int maximum = 100;
+    UINT page = 0;
+    int position = 0;
+    bool endPending = false;
+    int wheelRemainder = 0;
+};

@@ -1,9 +1,0 @@
-#include "platform/win32/widget_host.h"
-
-#include "platform/win32/window_object.h"
-#include "platform/win32/window_table.h"
-
-QWidget* WidgetOfWindow(HWND window) {
-    WindowObject* target = WindowTable::Instance().Find(window);
-    return target != nullptr ? target->ClientWidget() : nullptr;
-}

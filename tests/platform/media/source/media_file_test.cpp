@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/dshow/errors.h"
+#include "platform/media/source/detail/media_file.h"
+#include "platform/media/source/ffmpeg_error.h"
+#include "tests/support/test_media.h"
+
+namespace {
+
+class MediaFileTest : public testing::Test {
+protected:
+    std::string Make(const std::string& name, const MediaRecipe& recipe) {
+        std::string error;
+        const std::string path = scratch.File(name);
+        EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+        return path;
+    }
+    ScratchDirectory scratch;
+};
+
+TEST_F(MediaFileTest, ReadsTagsOfTheFileAndFailsForAbsentOnes) {
+    MediaRecipe recipe = AudioRecipe("wav", "pcm_s16le");
+    recipe.tags = {{"title", "Song"}, {"artist", "Band"}, {"comment", "Notes"}, {"copyright", "2024 Us"}};
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(Make("tags.wav", recipe), &file, nullptr), S_OK);
+    std::string value;
+    for (const auto& [key, expected] : recipe.tags) {
+        EXPECT_TRUE(file->Tag(key.c_str(), &value)) << key;
+        EXPECT_EQ(value, expected);
+    }
+    EXPECT_FALSE(file->Tag("album", &value));
+}
+
+TEST_F(MediaFileTest, ReportsDurationAndStreams) {
+    MediaRecipe recipe = AudioRecipe("mp4", "aac");
+    recipe.seconds = 1.0;
+    recipe.withVideo = true;
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(Make("movie.mp4", recipe), &file, nullptr), S_OK);
+    ASSERT_GE(file->AudioStream(), 0);
+    ASSERT_GE(file->VideoStream(), 0);
+    EXPECT_EQ(file->Stream(file->AudioStream())->codecpar->codec_type, AVMEDIA_TYPE_AUDIO);
+    EXPECT_EQ(file->Stream(file->VideoStream())->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
+    EXPECT_NEAR(static_cast<double>(file->Duration()) / UNITS, 1.0, 0.1);
+}
+
+TEST_F(MediaFileTest, CoverArtIsNeverTheVideoStream) {
+    if (!EncoderAvailable("libmp3lame")) GTEST_SKIP() << "no MP3 encoder";
+    MediaRecipe recipe = AudioRecipe("mp3", "libmp3lame");
+    recipe.withCoverArt = true;
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(Make("cover.mp3", recipe), &file, nullptr), S_OK);
+    EXPECT_GE(file->AudioStream(), 0);
+    EXPECT_EQ(file->VideoStream(), -1);
+}
+
+// A canonical 44-byte header: 16-bit stereo PCM at 48 kHz around the given bytes.
+std::vector<uint8_t> PcmWav(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> wav;
+    const auto text = [&](const char* four) { wav.insert(wav.end(), four, four + 4); };
+    const auto number = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    text("RIFF");
+    number(static_cast<uint32_t>(36 + data.size()), 4);
+    text("WAVE");
+    text("fmt ");
+    number(16, 4);
+    number(1, 2);  // PCM
+    number(2, 2);
+    number(48000, 4);
+    number(48000 * 4, 4);
+    number(4, 2);
+    number(16, 2);
+    text("data");
+    number(static_cast<uint32_t>(data.size()), 4);
+    wav.insert(wav.end(), data.begin(), data.end());
+    return wav;
+}
+
+TEST_F(MediaFileTest, CompressedAudioStoredAsPcmInAWavIsStillFound) {
+    const std::vector<uint8_t> ac3 = ReadBytes(Make("sound.ac3", AudioRecipe("ac3", "ac3", "", 48000, 2, 2.0)));
+    ASSERT_FALSE(ac3.empty());
+    const std::string path = scratch.File("ac3.wav");
+    ASSERT_TRUE(WriteBytes(path, PcmWav(ac3)));
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(path, &file, nullptr), S_OK);
+    ASSERT_GE(file->AudioStream(), 0);
+    EXPECT_EQ(file->Stream(file->AudioStream())->codecpar->codec_id, AV_CODEC_ID_AC3);
+}
+
+TEST_F(MediaFileTest, NameWithColonOpensAsLocalFile) {
+    const std::string path = Make("10:30.wav", AudioRecipe("wav", "pcm_u8"));
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(scratch.Path().c_str()), 0);
+    std::unique_ptr<MediaFile> file;
+    const HRESULT result = MediaFile::Open("10:30.wav", &file, nullptr);
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(result, S_OK);
+    EXPECT_TRUE(file);
+}
+
+TEST_F(MediaFileTest, UrlsAndOtherProtocolsAreMissingFiles) {
+    for (const char* name : {"http://127.0.0.1:9/a.wav", "pipe:0", "concat:a.wav|b.wav", "data:audio/wav;base64,AAAA"}) {
+        std::unique_ptr<MediaFile> file;
+        std::string reason;
+        EXPECT_EQ(MediaFile::Open(name, &file, &reason), STG_E_FILENOTFOUND) << name << ": " << reason;
+        EXPECT_FALSE(file);
+    }
+}
+
+TEST_F(MediaFileTest, UnreadableDataFailsCleanly) {
+    const std::string path = scratch.File("noise.bin");
+    std::vector<uint8_t> noise(4096);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    ASSERT_TRUE(WriteBytes(path, noise));
+    std::unique_ptr<MediaFile> file;
+    std::string reason;
+    EXPECT_TRUE(FAILED(MediaFile::Open(path, &file, &reason)));
+    EXPECT_FALSE(reason.empty());
+}
+
+TEST_F(MediaFileTest, PacketsOfTwoStreamsReadSeparately) {
+    MediaRecipe recipe = AudioRecipe("mp4", "aac");
+    recipe.withVideo = true;
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(Make("both.mp4", recipe), &file, nullptr), S_OK);
+    const int audio = file->AudioStream();
+    const int video = file->VideoStream();
+    file->SetStreamRead(audio, true);
+    file->SetStreamRead(video, true);
+    PacketOwner packet(av_packet_alloc());
+    int videoPackets = 0;
+    while (file->ReadPacket(video, packet.get()) == 0) {
+        EXPECT_EQ(packet->stream_index, video);
+        ++videoPackets;
+        av_packet_unref(packet.get());
+    }
+    int audioPackets = 0;
+    while (file->ReadPacket(audio, packet.get()) == 0) {
+        EXPECT_EQ(packet->stream_index, audio);
+        ++audioPackets;
+        av_packet_unref(packet.get());
+    }
+    EXPECT_EQ(videoPackets, 10);
+    EXPECT_GE(audioPackets, 40) << "the audio read while looking for video waited in its queue";
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// The video renderer and the source's video output through a real graph on real files, with a
+// display that records each frame it is handed (the window side is tested on X in
+// video_window_test.cpp). The timing cases run the graph on a clock the test moves by hand.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "framework/filter_base.h"
+#include "framework/media_type_record.h"
+#include "platform/com/task_memory.h"
+#include "platform/dshow/errors.h"
+#include "platform/dshow/event_codes.h"
+#include "platform/dshow/video_info.h"
+#include "platform/media/source/media_source.h"
+#include "platform/media/video/video_renderer.h"
+#include "tests/support/graph_run.h"
+#include "tests/support/test_media.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr REFERENCE_TIME kPictureTime = UNITS / 10;  // the test files have 10 pictures a second
+
+// What the display was handed: the frame's start time and what the picture shows.
+struct ShownFrame {
+    REFERENCE_TIME start;
+    PatternReading reading;
+};
+
+// A display that takes every frame out of the slot as it is published and records it.
+class RecordingDisplay final : public VideoDisplay {
+public:
+    explicit RecordingDisplay(VideoFrameSlot& slot) : slot(slot) {}
+    HRESULT SetOwner(OAHWND) override { return S_OK; }
+    HRESULT SetMessageDrain(OAHWND) override { return S_OK; }
+    HRESULT SetWindowStyle(LONG) override { return S_OK; }
+    HRESULT SetAutoShow(bool) override { return S_OK; }
+    HRESULT SetVisible(bool) override { return S_OK; }
+    bool Visible() const override { return false; }
+    HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return S_OK; }
+    HRESULT SetFullScreen(bool) override { return S_OK; }
+    bool FullScreen() const override { return false; }
+    void Starting() override {}
+    void FrameReady() override {
+        VideoFrame& frame = taken;
+        if (!slot.TakeLatest(&frame)) return;
+        const auto pixel = [&](int x, int y) { return frame.pixels[static_cast<size_t>(y) * frame.width + x]; };
+        std::lock_guard<std::mutex> guard(Lock());
+        Frames().push_back({frame.start, ReadQuadrantPattern(pixel, 0, 0, frame.width, frame.height)});
+    }
+
+    // Every display of the process records into one list.
+    static std::vector<ShownFrame> Shown() {
+        std::lock_guard<std::mutex> guard(Lock());
+        return Frames();
+    }
+    static void Forget() {
+        std::lock_guard<std::mutex> guard(Lock());
+        Frames().clear();
+    }
+    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot) { return std::make_unique<RecordingDisplay>(slot); }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<ShownFrame>& Frames() {
+        static std::vector<ShownFrame> frames;
+        return frames;
+    }
+    VideoFrameSlot& slot;
+    VideoFrame taken;
+};
+
+// A pinless filter whose clock the test sets; added first, it becomes the graph's clock.
+class ManualClock final : public FilterBase, public IReferenceClock {
+public:
+    ManualClock() : FilterBase(nullptr, &filterLock, CLSID{}) {}
+    HRESULT InnerQueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IReferenceClock) return HandOutInterface(static_cast<IReferenceClock*>(this), object);
+        return FilterBase::InnerQueryInterface(iid, object);
+    }
+    HRESULT QueryInterface(REFIID iid, void** object) override { return FilterBase::QueryInterface(iid, object); }
+    ULONG AddRef() override { return FilterBase::AddRef(); }
+    ULONG Release() override { return FilterBase::Release(); }
+    HRESULT Stop() override {
+        state = State_Stopped;
+        return S_OK;
+    }
+    HRESULT Pause() override { return BasePause(); }
+    HRESULT FindPin(LPCWSTR, IPin**) override { return VFW_E_NOT_FOUND; }
+    int PinCount() override { return 0; }
+    PinBase* PinAt(int) override { return nullptr; }
+    HRESULT GetTime(REFERENCE_TIME* time) override {
+        *time = now;
+        return S_OK;
+    }
+    void Set(double seconds) { now = static_cast<REFERENCE_TIME>(seconds * UNITS + 0.5); }
+
+private:
+    CriticalSection filterLock;
+    std::atomic<REFERENCE_TIME> now{0};
+};
+
+int PictureOf(REFERENCE_TIME start) { return static_cast<int>(start / kPictureTime); }
+
+std::vector<int> ShownPictures() {
+    std::vector<int> pictures;
+    for (const ShownFrame& frame : RecordingDisplay::Shown()) pictures.push_back(PictureOf(frame.start));
+    return pictures;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class VideoRendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        UseDiskAudio(scratch.File("played.raw"));
+        RecordingDisplay::Forget();
+        graph = NewGraph();
+        ASSERT_TRUE(graph);
+        ASSERT_EQ(graph.As(IID_IMediaControl, &control), S_OK);
+    }
+
+    // A quadrant-pattern film: 10 pictures a second, key pictures every second.
+    std::string Film(double seconds, bool withAudio = false) {
+        MediaRecipe recipe = withAudio ? AudioRecipe("mp4", "aac") : MediaRecipe{};
+        recipe.container = "mp4";
+        recipe.seconds = seconds;
+        recipe.withVideo = true;
+        recipe.videoWidth = 128;
+        recipe.videoHeight = 96;
+        recipe.videoQuadrants = true;
+        std::string error;
+        const std::string path = scratch.File("film.mp4");
+        EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+        return path;
+    }
+    static std::u16string Wide(const std::string& path) { return std::u16string(path.begin(), path.end()); }
+
+    // A recording renderer in the graph, so RenderFile connects the video to it first.
+    ComPtr<IBaseFilter> AddRecordingRenderer() {
+        ComPtr<IBaseFilter> renderer;
+        auto* created = new VideoRenderer(&RecordingDisplay::Make);
+        EXPECT_EQ(created->InnerQueryInterface(IID_IBaseFilter, renderer.PutVoid()), S_OK);
+        EXPECT_EQ(graph->AddFilter(renderer.Get(), u"Recording"), S_OK);
+        return renderer;
+    }
+    ManualClock* AddManualClock() {
+        auto* clock = new ManualClock;
+        ComPtr<IBaseFilter> filter;
+        clock->InnerQueryInterface(IID_IBaseFilter, filter.PutVoid());
+        EXPECT_EQ(graph->AddFilter(filter.Get(), u"Clock"), S_OK);
+        return clock;
+    }
+    // Stops the graph on another thread and says whether that finished in time.
+    bool StopsWithin(std::chrono::milliseconds limit) {
+        auto stopped = std::async(std::launch::async, [this] { return control->Stop(); });
+        const bool prompt = stopped.wait_for(limit) == std::future_status::ready;
+        if (prompt) {
+            EXPECT_EQ(stopped.get(), S_OK);
+        }
+        return prompt;
+    }
+
+    MediaRuntime runtime;
+    ScratchDirectory scratch;
+    ComPtr<IGraphBuilder> graph;
+    ComPtr<IMediaControl> control;
+};
+
+TEST_F(VideoRendererTest, AFileWithOnlyVideoRendersAndReportsItsNativeSizeAndDuration) {
+    const std::string path = Film(1.0);
+    ComPtr<IBasicVideo> video;
+    ASSERT_EQ(graph.As(IID_IBasicVideo, &video), S_OK);
+    ASSERT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), S_OK);
+    ComPtr<IBaseFilter> renderer;
+    ASSERT_EQ(graph->FindFilterByName(u"Video Renderer", renderer.Put()), S_OK);
+    LONG width = 0;
+    LONG height = 0;
+    EXPECT_EQ(video->get_VideoWidth(&width), S_OK);
+    EXPECT_EQ(video->get_VideoHeight(&height), S_OK);
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(height, 96);
+    ComPtr<IMediaPosition> position;
+    ASSERT_EQ(graph.As(IID_IMediaPosition, &position), S_OK);
+    REFTIME duration = 0;
+    EXPECT_EQ(position->get_Duration(&duration), S_OK) << "the video output answers for the source";
+    EXPECT_NEAR(duration, 1.0, 0.05);
+}
+
+TEST_F(VideoRendererTest, SizeFailsWithoutWritingBeforeAConnection) {
+    ComPtr<IBaseFilter> renderer;
+    ASSERT_EQ(CreateVideoRenderer(renderer.Put()), S_OK);
+    ComPtr<IBasicVideo> video;
+    ASSERT_EQ(renderer.As(IID_IBasicVideo, &video), S_OK);
+    LONG width = 7;
+    LONG height = 9;
+    EXPECT_EQ(video->get_VideoWidth(&width), VFW_E_NOT_CONNECTED);
+    EXPECT_EQ(video->get_VideoHeight(&height), VFW_E_NOT_CONNECTED);
+    EXPECT_EQ(width, 7);
+    EXPECT_EQ(height, 9);
+    EXPECT_EQ(video->get_VideoWidth(nullptr), E_POINTER);
+}
+
+// A VIDEOINFOHEADER type with the given picture fields.
+void MakeVideoType(MediaTypeRecord* type, const GUID& subtype, LONG width, LONG height, WORD bits, DWORD compression,
+                   ULONG formatBytes = sizeof(VIDEOINFOHEADER)) {
+    ReleaseTypeBody(type);
+    VIDEOINFOHEADER info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = bits;
+    info.bmiHeader.biCompression = compression;
+    type->majortype = MEDIATYPE_Video;
+    type->subtype = subtype;
+    type->formattype = FORMAT_VideoInfo;
+    type->cbFormat = formatBytes;
+    type->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(sizeof info));
+    std::memcpy(type->pbFormat, &info, sizeof info);
+}
+
+struct TypeCase {
+    const char* name;
+    GUID subtype;
+    LONG width;
+    LONG height;
+    WORD bits;
+    DWORD compression;
+    ULONG formatBytes;
+    bool accepted;
+};
+
+TEST_F(VideoRendererTest, TheInputTakesRgb32PicturesOfSensibleSizesOnly) {
+    const GUID kOther = MEDIASUBTYPE_PCM;
+    const TypeCase cases[] = {
+        {"top-down", MEDIASUBTYPE_RGB32, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true},
+        {"bottom-up", MEDIASUBTYPE_RGB32, 640, 480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true},
+        {"largest", MEDIASUBTYPE_RGB32, 16384, -16384, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true},
+        {"other subtype", kOther, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
+        {"24 bits", MEDIASUBTYPE_RGB32, 640, -480, 24, BI_RGB, sizeof(VIDEOINFOHEADER), false},
+        {"compressed", MEDIASUBTYPE_RGB32, 640, -480, 32, 3, sizeof(VIDEOINFOHEADER), false},
+        {"no width", MEDIASUBTYPE_RGB32, 0, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
+        {"no height", MEDIASUBTYPE_RGB32, 640, 0, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
+        {"too wide", MEDIASUBTYPE_RGB32, 16385, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
+        {"lowest height", MEDIASUBTYPE_RGB32, 640, static_cast<LONG>(0x80000000u), 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
+        {"short format", MEDIASUBTYPE_RGB32, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER) - 1, false},
+    };
+    ComPtr<IBaseFilter> renderer;
+    ASSERT_EQ(CreateVideoRenderer(renderer.Put()), S_OK);
+    ComPtr<IPin> input;
+    ASSERT_EQ(renderer->FindPin(u"In", input.Put()), S_OK);
+    for (const TypeCase& c : cases) {
+        MediaTypeRecord type;
+        MakeVideoType(&type, c.subtype, c.width, c.height, c.bits, c.compression, c.formatBytes);
+        EXPECT_EQ(input->QueryAccept(&type), c.accepted ? S_OK : S_FALSE) << c.name;
+    }
+    MediaTypeRecord audio;
+    audio.majortype = MEDIATYPE_Audio;
+    EXPECT_EQ(input->QueryAccept(&audio), S_FALSE);
+}
+
+TEST_F(VideoRendererTest, TheSourceOffersItsNativeSizeAndRefusesAnother) {
+    const std::string path = Film(0.5);
+    ASSERT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), S_OK);
+    ComPtr<IBaseFilter> renderer;
+    ASSERT_EQ(graph->FindFilterByName(u"Video Renderer", renderer.Put()), S_OK);
+    ComPtr<IPin> input;
+    ASSERT_EQ(renderer->FindPin(u"In", input.Put()), S_OK);
+    ComPtr<IPin> output;
+    ASSERT_EQ(input->ConnectedTo(output.Put()), S_OK);
+    MediaTypeRecord type;
+    MakeVideoType(&type, MEDIASUBTYPE_RGB32, 128, 96, 32, BI_RGB);
+    EXPECT_EQ(output->QueryAccept(&type), S_OK) << "bottom-up rows of the native size";
+    MakeVideoType(&type, MEDIASUBTYPE_RGB32, 130, -96, 32, BI_RGB);
+    EXPECT_EQ(output->QueryAccept(&type), S_FALSE);
+}
+
+// One step of a run on the manual clock: the clock is set, then these pictures have been
+// shown (in order, from the start), and the end of the stream has or has not been reported.
+struct ClockStep {
+    double clockSeconds;
+    std::vector<int> shown;
+    bool completed;
+};
+
+struct ClockScript {
+    const char* name;
+    double filmSeconds;
+    std::vector<ClockStep> steps;
+};
+
+void PrintTo(const ClockScript& script, std::ostream* out) { *out << script.name; }
+
+class VideoRendererClockTest : public VideoRendererTest, public testing::WithParamInterface<ClockScript> {};
+
+TEST_P(VideoRendererClockTest, FramesAreShownAtTheirTimeAndLateOnesDropped) {
+    const ClockScript& script = GetParam();
+    ManualClock* clock = AddManualClock();
+    AddRecordingRenderer();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(script.filmSeconds)).c_str(), nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    for (const ClockStep& step : script.steps) {
+        clock->Set(step.clockSeconds);
+        const bool reached = WaitFor([&] { return ShownPictures().size() >= step.shown.size(); });
+        EXPECT_TRUE(reached) << "at " << step.clockSeconds << " s";
+        // Long enough for a frame shown too early or a wrong completion to turn up.
+        const bool completed = WaitForEvent(graph.Get(), EC_COMPLETE, step.completed ? 5000 : 150);
+        EXPECT_EQ(ShownPictures(), step.shown) << "at " << step.clockSeconds << " s";
+        EXPECT_EQ(completed, step.completed) << "at " << step.clockSeconds << " s";
+    }
+    for (const ShownFrame& frame : RecordingDisplay::Shown()) {
+        EXPECT_TRUE(frame.reading.coloursInPlace);
+        EXPECT_EQ(frame.reading.picture, PictureOf(frame.start)) << "the picture carries its own time";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, VideoRendererClockTest,
+    testing::Values(
+        ClockScript{"EachInItsTurn", 0.5,
+                    {{0.0, {0}, false}, {0.1, {0, 1}, false}, {0.25, {0, 1, 2}, false}, {0.3, {0, 1, 2, 3}, false},
+                     {0.45, {0, 1, 2, 3, 4}, false}, {0.5, {0, 1, 2, 3, 4}, true}}},
+        ClockScript{"LateFramesAreDropped", 1.0,
+                    {{0.0, {0}, false}, {0.15, {0, 1}, false}, {0.55, {0, 1, 5}, false}, {0.95, {0, 1, 5, 9}, false},
+                     {1.0, {0, 1, 5, 9}, true}}},
+        ClockScript{"ALateFrameIsShownAfterHalfASecondWithout", 1.0,
+                    {{0.0, {0}, false}, {0.15, {0, 1}, false}, {0.75, {0, 1, 2, 7}, false}, {5.0, {0, 1, 2, 7, 8}, true}}}),
+    [](const testing::TestParamInfo<ClockScript>& info) { return std::string(info.param.name); });
+
+TEST_F(VideoRendererTest, PlaysToTheEndOnTheSystemClockInOrderAndCompletesOnce) {
+    AddRecordingRenderer();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(1.0)).c_str(), nullptr), S_OK);
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 950ms) << "not before the last frame's time";
+    EXPECT_FALSE(WaitForEvent(graph.Get(), EC_COMPLETE, 200)) << "once";
+    const std::vector<int> shown = ShownPictures();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_LT(shown[i - 1], shown[i]);
+}
+
+TEST_F(VideoRendererTest, AFilmWithSoundCompletesOnceBothEnded) {
+    AddRecordingRenderer();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(1.0, true)).c_str(), nullptr), S_OK);
+    ComPtr<IBaseFilter> audio;
+    EXPECT_EQ(graph->FindFilterByName(u"Audio Renderer", audio.Put()), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
+    EXPECT_FALSE(WaitForEvent(graph.Get(), EC_COMPLETE, 200));
+    EXPECT_EQ(ShownPictures().front(), 0);
+    EXPECT_GE(ShownPictures().back(), 5) << "the pictures moved with the sound";
+}
+
+TEST_F(VideoRendererTest, SeekingWhilePausedShowsThePictureAtTheTargetAndPlaysOnFromThere) {
+    AddRecordingRenderer();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(2.0)).c_str(), nullptr), S_OK);
+    ASSERT_EQ(control->Pause(), S_OK);
+    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); })) << "paused, the first picture shows";
+    ComPtr<IMediaPosition> position;
+    ASSERT_EQ(graph.As(IID_IMediaPosition, &position), S_OK);
+    ASSERT_EQ(position->put_CurrentPosition(1.55), S_OK);
+    ASSERT_TRUE(WaitFor([] { return RecordingDisplay::Shown().size() >= 2; }));
+    const ShownFrame target = RecordingDisplay::Shown()[1];
+    EXPECT_EQ(target.reading.picture, 15) << "the picture on screen at 1.55 s, decoded on from the key picture at 1 s";
+    EXPECT_EQ(target.start, 15 * kPictureTime - static_cast<REFERENCE_TIME>(1.55 * UNITS)) << "times from the target";
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
+    const std::vector<ShownFrame> shown = RecordingDisplay::Shown();
+    EXPECT_GE(shown.back().reading.picture, 17);
+    for (size_t i = 2; i < shown.size(); ++i) EXPECT_GT(shown[i].reading.picture, shown[i - 1].reading.picture);
+}
+
+TEST_F(VideoRendererTest, BottomUpRowsAreShownUpright) {
+    ComPtr<IBaseFilter> renderer = AddRecordingRenderer();
+    ComPtr<IBaseFilter> source;
+    ASSERT_EQ(CreateMediaSource(Wide(Film(0.5)).c_str(), source.Put()), S_OK);
+    ASSERT_EQ(graph->AddFilter(source.Get(), u"Source"), S_OK);
+    ComPtr<IPin> output;
+    ComPtr<IPin> input;
+    ASSERT_EQ(source->FindPin(u"Video", output.Put()), S_OK);
+    ASSERT_EQ(renderer->FindPin(u"In", input.Put()), S_OK);
+    MediaTypeRecord bottomUp;
+    MakeVideoType(&bottomUp, MEDIASUBTYPE_RGB32, 128, 96, 32, BI_RGB);
+    ASSERT_EQ(graph->ConnectDirect(output.Get(), input.Get(), &bottomUp), S_OK);
+    ASSERT_EQ(control->Pause(), S_OK);
+    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); }));
+    EXPECT_TRUE(RecordingDisplay::Shown()[0].reading.coloursInPlace) << "red top left, green top right, blue bottom left";
+    EXPECT_EQ(RecordingDisplay::Shown()[0].reading.picture, 0);
+}
+
+TEST_F(VideoRendererTest, StopWhileFramesWaitForTheirTimeReturnsAtOnceAndPlaysAgainFromTheStart) {
+    ManualClock* clock = AddManualClock();
+    AddRecordingRenderer();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(1.0)).c_str(), nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); }));
+    // Time for the source to fill every buffer and wait for another.
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(StopsWithin(5s));
+    RecordingDisplay::Forget();
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); }));
+    EXPECT_EQ(RecordingDisplay::Shown()[0].reading.picture, 0);
+    clock->Set(10.0);
+    EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 5000));
+}
+
+TEST_F(VideoRendererTest, StopDuringPlaybackWithSoundReturnsPromptly) {
+    AddRecordingRenderer();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(2.0, true)).c_str(), nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(WaitFor([] { return RecordingDisplay::Shown().size() >= 3; }));
+    EXPECT_TRUE(StopsWithin(5s));
+}
+
+}  // namespace
