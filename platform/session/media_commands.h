@@ -5,6 +5,7 @@
 
 #include "platform/win32/base/types.h"
 
+// The first message of the range the window system leaves to applications (WM_APP), plus one.
 // wParam: a MediaCommand; lParam: microseconds for kSeekBy and kSeekTo, else 0.
 constexpr UINT WM_MEDIACOMMAND = 0x8000 + 1;
 
