@@ -39,7 +39,12 @@ HRESULT AmplifierFilter::GetClassID(CLSID* classId) {
 
 const FilterRegistration* AmplifierFilter::RegistrationInfo() { return nullptr; }
 
-HRESULT AmplifierFilter::VetInputType(const AM_MEDIA_TYPE* type) { return ::VetInputType(type); }
+// Connections happen only while stopped; a type vetted while streaming was announced on a
+// sample, and its samples would be processed in the layout captured at connection.
+HRESULT AmplifierFilter::VetInputType(const AM_MEDIA_TYPE* type) {
+    if (CurrentState() == State_Stopped || inputPin == nullptr || !inputPin->IsConnected()) return ::VetInputType(type);
+    return VetAnnouncedType(type, inputPin->MediaType());
+}
 
 HRESULT AmplifierFilter::VetTransform(const AM_MEDIA_TYPE*, const AM_MEDIA_TYPE*) { return S_OK; }
 

@@ -29,6 +29,8 @@ public:
     HRESULT GetClassID(CLSID* classId) override;
 
     const FilterRegistration* RegistrationInfo() override;
+    // The accepted wave formats; while streaming (a type announced on a sample) only those
+    // with the connected layout. Any thread.
     HRESULT VetInputType(const AM_MEDIA_TYPE* type) override;
     HRESULT VetTransform(const AM_MEDIA_TYPE* input, const AM_MEDIA_TYPE* output) override;
     HRESULT ProposeMediaType(int position, AM_MEDIA_TYPE* type) override;

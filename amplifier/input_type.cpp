@@ -31,3 +31,15 @@ HRESULT VetInputType(const AM_MEDIA_TYPE* type) {
     if (!HasWorkableRate(wave)) return VFW_E_TYPE_NOT_ACCEPTED;
     return S_OK;
 }
+
+HRESULT VetAnnouncedType(const AM_MEDIA_TYPE* type, const AM_MEDIA_TYPE& connected) {
+    RETURN_IF_FAILED(VetInputType(type));
+    WAVEFORMATEX announced;
+    WAVEFORMATEX current;
+    if (!ReadWaveFormatBlock(*type, &announced) || !ReadWaveFormatBlock(connected, &current)) return VFW_E_TYPE_NOT_ACCEPTED;
+    const bool sameLayout = announced.wFormatTag == current.wFormatTag && announced.nChannels == current.nChannels &&
+                            announced.nSamplesPerSec == current.nSamplesPerSec &&
+                            announced.wBitsPerSample == current.wBitsPerSample &&
+                            announced.nBlockAlign == current.nBlockAlign;
+    return sameLayout ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}

@@ -8,3 +8,9 @@
 // S_OK for an accepted type, E_POINTER without one, VFW_E_TYPE_NOT_ACCEPTED otherwise.
 // The type stays the caller's. Any thread; reads nothing but the type.
 HRESULT VetInputType(const AM_MEDIA_TYPE* type);
+
+// For a type announced on a sample while streaming: VetInputType, and then the same layout as
+// `connected` (tag, channels, rate, bits and block alignment), since the samples are processed
+// in the layout captured at connection; VFW_E_TYPE_NOT_ACCEPTED for any other. Both types stay
+// the caller's. Any thread.
+HRESULT VetAnnouncedType(const AM_MEDIA_TYPE* type, const AM_MEDIA_TYPE& connected);

@@ -83,13 +83,19 @@ bool ConnectGraph(HWND window) {
     return SUCCEEDED(player.graph->QueryInterface(IID_IMediaPosition, reinterpret_cast<void**>(&player.mediaPosition)));
 }
 
+// Without the amplifier in the graph the file would play unamplified, so every failure here
+// closes the window. The amplifier held in `player.amplifier` goes in the destroy handler.
 bool InsertAmplifier() {
     HRESULT created = S_OK;
     IUnknown* object = CreateAmplifier(nullptr, &created);
     if (object == nullptr) return false;
-    if (FAILED(object->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&player.amplifier)))) return false;
-    player.graph->AddFilter(player.amplifier, u"Amplifier");
-    return true;
+    if (FAILED(object->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&player.amplifier)))) {
+        // The new object holds no reference yet: taking and dropping one frees it.
+        object->AddRef();
+        object->Release();
+        return false;
+    }
+    return SUCCEEDED(player.graph->AddFilter(player.amplifier, u"Amplifier"));
 }
 
 void QueryAudioAndVideo() {

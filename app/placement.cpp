@@ -46,7 +46,10 @@ void ApplyMute() {
     if (player.basicAudio != nullptr) player.basicAudio->put_Volume(-10000);
 }
 
+// Acts on the first "-s" only: each shrink takes a fixed third of the width off both sides,
+// so a second one would turn the rectangle inside out.
 void ApplySmall(HWND window, const RECT& workArea) {
+    if (player.isSmall) return;
     player.isSmall = true;
     RECT& home = player.homeRect;
     const int32_t w = std::max(player.videoWidth, kMinimumVideoWidth);

@@ -66,7 +66,8 @@ HRESULT PinBase::NegotiateMediaType(IPin* receivePin, const AM_MEDIA_TYPE* type)
         const HRESULT result = TryTypeList(receivePin, type, types);
         types->Release();
         if (SUCCEEDED(result)) return S_OK;
-        if (!IsGenericRefusal(result)) remembered = result;
+        // A pass that found nothing acceptable keeps a specific failure of an earlier pass.
+        if (!IsGenericRefusal(result) && result != VFW_E_NO_ACCEPTABLE_TYPES) remembered = result;
     }
     return remembered;
 }

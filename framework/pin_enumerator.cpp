@@ -64,9 +64,20 @@ HRESULT PinEnumerator::Next(ULONG wanted, IPin** pins, ULONG* fetched) {
     ULONG n = left < wanted ? left : wanted;
     if (n == 0) return S_FALSE;
     ULONG count = 0;
+    const LONG startPosition = position;
+    const size_t returnedBefore = returnedPins.Count();
     while (n != 0 && position < pinCount) {
         PinBase* pin = filter->PinAt(position++);
-        if (pin == nullptr) return VFW_E_ENUM_OUT_OF_SYNC;
+        if (pin == nullptr) {
+            // The caller gets nothing from a failed call, so it keeps no reference either.
+            for (ULONG i = 0; i < count; ++i) {
+                pins[i]->Release();
+                pins[i] = nullptr;
+            }
+            position = startPosition;
+            returnedPins.Truncate(returnedBefore);
+            return VFW_E_ENUM_OUT_OF_SYNC;
+        }
         if (returnedPins.Contains(pin)) continue;
         pins[count] = pin;
         pin->AddRef();

@@ -22,7 +22,8 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
 
-    // Each pin handed out carries one reference owned by the caller.
+    // Each pin handed out carries one reference owned by the caller. VFW_E_ENUM_OUT_OF_SYNC for
+    // a pin that is missing hands out nothing and leaves the enumerator where it stood.
     HRESULT Next(ULONG wanted, IPin** pins, ULONG* fetched) override;
     HRESULT Skip(ULONG count) override;
     HRESULT Reset() override;

@@ -13,6 +13,9 @@ public:
     }
     void AppendAll(const PointerList& other) { entries.insert(entries.end(), other.entries.begin(), other.entries.end()); }
     void Clear() { entries.clear(); }
+    size_t Count() const { return entries.size(); }
+    // Drops the entries from `count` on.
+    void Truncate(size_t count) { entries.resize(std::min(count, entries.size())); }
 
 private:
     std::vector<const void*> entries;

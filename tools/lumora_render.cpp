@@ -1,7 +1,7 @@
 // lumora-render FILE: plays a media file headless through the player's graph (the amplifier
 // added first, then the file rendered), to its end, and prints what the player would show:
 // the media content, the duration and the audio format. Exits 1 with a message when the file
-// cannot be rendered or stops before its end.
+// cannot be rendered, aborts, or stops making progress (the position standing for 15 s).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -96,24 +96,55 @@ void PrintVideoFormat(IGraphBuilder* graph) {
     std::printf("Video: %dx%d, not shown\n", static_cast<int>(width), static_cast<int>(height));
 }
 
-// Plays to EC_COMPLETE; false on an abort, or when nothing happens for far longer than the
-// file lasts.
-bool PlayToEnd(IGraphBuilder* graph, double duration) {
+enum class PlayOutcome { Ended, Aborted, Stalled };
+
+// Counts how long the position has stood still, as the windowed player's stall rule does:
+// a stream may outlast the duration its file states, or state none.
+class ProgressWatch {
+public:
+    static constexpr LONG kPollMilliseconds = 100;
+    static constexpr int kStalledPolls = 150;  // 15 s
+
+    explicit ProgressWatch(IMediaPosition* position) : position(position) {}
+    // One poll; false once the position has not moved for 15 s. A failed poll counts as
+    // no movement.
+    bool Moving() {
+        REFTIME now = last;
+        if (position != nullptr) position->get_CurrentPosition(&now);
+        if (now != last) {
+            last = now;
+            stalledPolls = 0;
+            return true;
+        }
+        return ++stalledPolls < kStalledPolls;
+    }
+
+private:
+    IMediaPosition* position;
+    REFTIME last = 0.0;
+    int stalledPolls = 0;
+};
+
+// Plays until EC_COMPLETE or an abort, or until the position stops moving.
+PlayOutcome PlayToEnd(IGraphBuilder* graph, IMediaPosition* position) {
     ComPtr<IMediaControl> control;
     ComPtr<IMediaEventEx> events;
     graph->QueryInterface(IID_IMediaControl, control.PutVoid());
     graph->QueryInterface(IID_IMediaEventEx, events.PutVoid());
-    if (FAILED(control->Run())) return false;
-    const LONG patience = static_cast<LONG>(duration * 1000.0) + 10000;
-    LONG code = 0;
-    LONG_PTR first = 0;
-    LONG_PTR second = 0;
-    while (SUCCEEDED(events->GetEvent(&code, &first, &second, patience))) {
+    if (FAILED(control->Run())) return PlayOutcome::Aborted;
+    ProgressWatch watch(position);
+    for (;;) {
+        LONG code = 0;
+        LONG_PTR first = 0;
+        LONG_PTR second = 0;
+        if (FAILED(events->GetEvent(&code, &first, &second, ProgressWatch::kPollMilliseconds))) {
+            if (!watch.Moving()) return PlayOutcome::Stalled;
+            continue;
+        }
         events->FreeEventParams(code, first, second);
-        if (code == EC_COMPLETE) return true;
-        if (code == EC_USERABORT || code == EC_ERRORABORT) return false;
+        if (code == EC_COMPLETE) return PlayOutcome::Ended;
+        if (code == EC_USERABORT || code == EC_ERRORABORT) return PlayOutcome::Aborted;
     }
-    return false;
 }
 
 int Render(const char* name) {
@@ -144,8 +175,10 @@ int Render(const char* name) {
     PrintVideoFormat(graph.Get());
     if (rendered == VFW_S_PARTIAL_RENDER) std::printf("Some streams of the file are not played.\n");
     std::fflush(stdout);
-    if (!PlayToEnd(graph.Get(), duration)) {
-        std::fprintf(stderr, "lumora-render: %s: playback stopped before the end\n", name);
+    const PlayOutcome outcome = PlayToEnd(graph.Get(), position.Get());
+    if (outcome != PlayOutcome::Ended) {
+        std::fprintf(stderr, "lumora-render: %s: %s\n", name,
+                     outcome == PlayOutcome::Stalled ? "playback stopped making progress" : "playback stopped before the end");
         return 1;
     }
     std::printf("Played to the end.\n");

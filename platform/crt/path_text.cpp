@@ -98,6 +98,8 @@ std::string PathBytesFromWide(std::u16string_view text) {
             ++i;
         } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
             bytes.push_back(static_cast<char>(unit - kByteEscapeBase));
+        } else if (unit == kCarriedQuote) {
+            bytes.push_back('"');
         } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
             AppendUtf8(kReplacement, &bytes);
         } else {

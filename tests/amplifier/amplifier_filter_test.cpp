@@ -258,6 +258,58 @@ TEST_F(AmplifierFilterTest, TheInputTakesOnlyTheAcceptedWaveFormats) {
     EXPECT_EQ(input->QueryAccept(VideoType().get()), S_FALSE);
 }
 
+// A type announced on a sample, made from the connected 16-bit stereo type.
+struct AnnouncedType {
+    const char* name;
+    void (*change)(WAVEFORMATEX* wave);
+    bool accepted;
+};
+
+void PrintTo(const AnnouncedType& item, std::ostream* out) { *out << item.name; }
+
+class AmplifierAnnouncedTypeTest : public AmplifierFilterTest, public ::testing::WithParamInterface<AnnouncedType> {};
+
+// The samples are processed in the layout captured at connection: a new layout would turn
+// into noise (float samples read as 16-bit ones), so only a type that keeps it passes.
+TEST_P(AmplifierAnnouncedTypeTest, ATypeAnnouncedOnASamplePassesOnlyWhenItKeepsTheLayout) {
+    TypeRecord announced = CopyType(*pcm16);
+    GetParam().change(reinterpret_cast<WAVEFORMATEX*>(announced->pbFormat));
+    // The sink takes the new type too, so only the amplifier decides.
+    Connect({pcm16.get()}, {pcm16.get(), announced.get()});
+    ASSERT_EQ(graph->RunAll(), S_OK);
+    SampleContent sample{Bytes16({1000, -1000})};
+    sample.newType = announced.get();
+    const HRESULT delivered = source->Deliver(sample);
+    const auto received = sink->InputPin()->TakeSamples();
+    if (GetParam().accepted) {
+        EXPECT_EQ(delivered, S_OK);
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(Samples16(received[0].data), (std::vector<int16_t>{4000, -4000}));
+    } else {
+        EXPECT_EQ(delivered, VFW_E_INVALIDMEDIATYPE);
+        EXPECT_TRUE(received.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AmplifierAnnouncedTypeTest,
+    ::testing::Values(
+        AnnouncedType{"SameLayout", [](WAVEFORMATEX*) {}, true},
+        AnnouncedType{"OtherByteRateOnly", [](WAVEFORMATEX* w) { w->nAvgBytesPerSec /= 2; }, true},
+        AnnouncedType{"Float32",
+                      [](WAVEFORMATEX* w) {
+                          w->wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+                          w->wBitsPerSample = 32;
+                          w->nBlockAlign = 8;
+                          w->nAvgBytesPerSec = 8 * w->nSamplesPerSec;
+                      },
+                      false},
+        AnnouncedType{"Mono", [](WAVEFORMATEX* w) { w->nChannels = 1, w->nBlockAlign = 2; }, false},
+        AnnouncedType{"OtherRate", [](WAVEFORMATEX* w) { w->nSamplesPerSec = 48000; }, false},
+        AnnouncedType{"ThirtyTwoBits", [](WAVEFORMATEX* w) { w->wBitsPerSample = 32, w->nBlockAlign = 8; }, false},
+        AnnouncedType{"OtherBlockAlignment", [](WAVEFORMATEX* w) { w->nBlockAlign = 8; }, false}),
+    [](const ::testing::TestParamInfo<AnnouncedType>& info) { return info.param.name; });
+
 TEST_F(AmplifierFilterTest, ModifySampleStaysWithinTheBuffer) {
     AM_MEDIA_TYPE type = *pcm16;
     ASSERT_EQ(Amplifier()->AdoptMediaType(PINDIR_INPUT, &type), S_OK);

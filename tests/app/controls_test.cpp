@@ -20,8 +20,14 @@ public:
         seeks.push_back(value);
         return E_FAIL;  // a failing seek changes nothing in the player
     }
-    HRESULT get_CurrentPosition(REFTIME*) override { return E_NOTIMPL; }
+    HRESULT get_CurrentPosition(REFTIME* value) override {
+        if (!answers) return E_NOTIMPL;
+        *value = now;
+        return S_OK;
+    }
     std::vector<double> seeks;
+    bool answers = false;  // whether polls succeed, giving `now`
+    double now = 0.0;
 };
 
 class RecordingControl final : public IMediaControl {
@@ -140,6 +146,22 @@ TEST_F(Controls, LineAndPageStepsAreWrittenBackSoThatStepsBetweenTicksAddUp) {
     EXPECT_EQ(position.seeks, (std::vector<double>{first, second, third, fourth, fifth, sixth}));
     EXPECT_EQ(player.currentPosition, sixth);
     EXPECT_LT(sixth, 0.0) << "no step is kept within 0 .. duration";
+}
+
+// While playing, the position of the last tick is up to 100 ms old: a step from it would
+// jump back.
+TEST_F(Controls, LineAndPageStepsStartFromThePositionPolledAtTheStep) {
+    const double line = 0.016666666666666666;
+    player.currentPosition = 2.0;
+    position.answers = true;
+    position.now = 2.08;
+    EXPECT_EQ(OnVScroll(Scroll(SB_LINEDOWN)), 0);
+    position.now = 2.08 + line + 0.05;
+    EXPECT_EQ(OnVScroll(Scroll(SB_PAGEDOWN)), 0);
+    position.now = 7.5;
+    EXPECT_EQ(OnVScroll(Scroll(SB_LINEUP)), 0);
+    EXPECT_EQ(position.seeks, (std::vector<double>{2.08 + line, 2.08 + line + 0.05 + 5.0, 7.5 - line}));
+    EXPECT_EQ(player.currentPosition, 7.5 - line);
 }
 
 TEST_F(Controls, ReleasedThumbSeeksOnceToItsShareOfTheDurationWithoutWritingThePosition) {

@@ -218,8 +218,10 @@ TEST_F(Placement, OptionsActInOrderAndOnlyWhereTheyAreOptions) {
         bool muted;
     };
     const Case cases[] = {
-        // Two shrinks of 93 on each side: "-s" and "-sneaky"; "-x", "-", "s" and "-S" do nothing.
-        {u"lumora -x - s -S -s -sneaky /music/file.wav", {286, 100, 212, 178}, false},
+        // One shrink of 93 on each side: the first "-s" shrinks, "-sneaky" acts as a later
+        // "-s" and changes nothing, as do "-x", "-", "s" and "-S".
+        {u"lumora -x - s -S -s -sneaky /music/file.wav", {193, 100, 305, 178}, false},
+        {u"lumora -s -s /music/file.wav", {193, 100, 305, 178}, false},
         // The caption after "-t" is not examined as an option.
         {u"lumora -t -s /music/file.wav", {100, 100, 398, 178}, false},
         // "-t" before the media path takes the path as its caption and the options end.
@@ -229,9 +231,11 @@ TEST_F(Placement, OptionsActInOrderAndOnlyWhereTheyAreOptions) {
     for (const Case& c : cases) {
         StartWith(c.commandLine);
         player.isMuted = false;
+        player.isSmall = false;
         desktop.Script({100, 100});
         PlaceWindow(mainWindow);
         EXPECT_EQ(player.homeRect, c.expectedHome);
+        EXPECT_EQ(desktop.Window(mainWindow).rect, c.expectedHome) << "the window shows the home rectangle";
         EXPECT_EQ(player.isMuted, c.muted);
     }
 }

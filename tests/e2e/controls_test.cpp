@@ -610,6 +610,23 @@ TEST_F(Controls, FSwitchesTheVideoToFullScreenAndBackAndEscapeLeavesIt) {
     EXPECT_EQ(lumora.Run(), 0);
 }
 
+// Alt+F4 or the window manager's close on the full-screen video is closing the player.
+TEST_F(Controls, ClosingTheFullScreenVideoClosesThePlayer) {
+    const std::string path = MakeVideo("clip.mp4", 20.0, 20.0);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        ASSERT_TRUE(client->Activate(native));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
+        uint32_t full = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0; }));
+        client->RequestClose(full);
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 5s)) << "the player goes on behind a closed video";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
 // Sound for one second, pictures for 25: the clock runs on after the audio has ended, but no
 // audio buffer passes the amplifier any more, so the player closes 150 ticks after the last
 // one, long before the pictures end.

@@ -2,7 +2,18 @@
 
 #include <chrono>
 
+#include "app/command_line.h"
+#include "app/main_window_proc.h"
 #include "app/player_state.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/com_runtime.h"
+#include "platform/dshow/class_ids.h"
+#include "platform/media/graph/media_classes.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/base/styles.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/process/entry.h"
+#include "platform/win32/windows/message_loop.h"
 #include "tests/support/in_process_player.h"
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
@@ -24,7 +35,100 @@ protected:
     std::unique_ptr<XClient> client;
 };
 
+// The media engine's graph made by the test, handed to the player through the class table
+// with every filter added to it refused.
+class RefusingGraph final : public IGraphBuilder {
+public:
+    static HRESULT Create(IUnknown*, REFIID iid, void** object) {
+        if (!real) return E_FAIL;
+        auto* graph = new RefusingGraph;
+        const HRESULT result = graph->QueryInterface(iid, object);
+        graph->Release();
+        return result;
+    }
+    // The graph behind every RefusingGraph; set by the test.
+    static ComPtr<IGraphBuilder> real;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (iid != IID_IGraphBuilder && iid != IID_IFilterGraph && iid != IID_IUnknown) return real->QueryInterface(iid, object);
+        *object = static_cast<IGraphBuilder*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override {
+        const ULONG left = --references;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT AddFilter(IBaseFilter*, LPCWSTR) override { return E_OUTOFMEMORY; }
+    HRESULT RemoveFilter(IBaseFilter* filter) override { return real->RemoveFilter(filter); }
+    HRESULT EnumFilters(IEnumFilters** filters) override { return real->EnumFilters(filters); }
+    HRESULT FindFilterByName(LPCWSTR name, IBaseFilter** filter) override { return real->FindFilterByName(name, filter); }
+    HRESULT ConnectDirect(IPin* output, IPin* input, const AM_MEDIA_TYPE* type) override {
+        return real->ConnectDirect(output, input, type);
+    }
+    HRESULT Reconnect(IPin* pin) override { return real->Reconnect(pin); }
+    HRESULT Render(IPin* output) override { return real->Render(output); }
+    HRESULT RenderFile(LPCWSTR file, LPCWSTR playList) override { return real->RenderFile(file, playList); }
+
+private:
+    RefusingGraph() = default;
+    ~RefusingGraph() = default;
+
+    ULONG references = 1;
+};
+ComPtr<IGraphBuilder> RefusingGraph::real;
+
+int FilterCount(IGraphBuilder* graph) {
+    ComPtr<IEnumFilters> filters;
+    if (FAILED(graph->EnumFilters(filters.Put()))) return -1;
+    int count = 0;
+    ComPtr<IBaseFilter> filter;
+    while (filters->Next(1, filter.Put(), nullptr) == S_OK) ++count;
+    return count;
+}
+
 }  // namespace
+
+// Without the amplifier nothing may play: a graph that does not take it closes the window
+// before the file is rendered.
+TEST_F(Player, AGraphThatRefusesTheAmplifierClosesTheWindowUnrendered) {
+    session->UseAsDefaultDisplay();
+    ScratchDirectory directory;
+    const std::string path = directory.File("song.wav");
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 1.0), &error)) << error;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    RegisterMediaClasses();
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               RefusingGraph::real.PutVoid()),
+              S_OK);
+    CoRegisterClassCreator(CLSID_FilterGraph, &RefusingGraph::Create);
+    SplitCommandLine((u"lumora " + std::u16string(path.begin(), path.end())).c_str(), &player.argList);
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = u"CWindow";
+    ASSERT_NE(RegisterClassExW(&windowClass), 0);
+    const HWND window = CreateWindowExW(0, u"CWindow", u"Lumora", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL, 0, 0, 280,
+                                        120, nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(FilterCount(RefusingGraph::real.Get()), 0) << "the file was not rendered";
+    EXPECT_EQ(player.basicAudio, nullptr);
+    ASSERT_FALSE(player.isPlaying);
+    MSG message = {};
+    bool closeRequested = false;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == window && message.message == WM_CLOSE) closeRequested = true;
+        DispatchMessageW(&message);
+    }
+    EXPECT_TRUE(closeRequested);
+    RefusingGraph::real.Reset();
+    CoUninitialize();
+}
 
 TEST_F(Player, WithoutAMediaPathExitsAtOnceWithoutAWindow) {
     PlayerProcess player = PlayerProcess::Start(*session, {});

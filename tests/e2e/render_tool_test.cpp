@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/amplified_reference.h"
+#include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -26,9 +28,11 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Runs lumora-render silently with `arguments` (already quoted for the shell).
-ToolRun RunTool(const ScratchDirectory& scratch, const std::string& arguments) {
-    const std::string command = "SDL_AUDIODRIVER=dummy '" LUMORA_RENDER "' " + arguments + " >'" +
+// Runs lumora-render with `arguments` (already quoted for the shell), silently unless
+// `audio` names another sound device set-up.
+ToolRun RunTool(const ScratchDirectory& scratch, const std::string& arguments,
+                const std::string& audio = "SDL_AUDIODRIVER=dummy") {
+    const std::string command = audio + " '" LUMORA_RENDER "' " + arguments + " >'" +
                                 scratch.File("out.txt") + "' 2>'" + scratch.File("err.txt") + "'";
     const int status = std::system(command.c_str());
     ToolRun run;
@@ -73,4 +77,28 @@ TEST(RenderTool, FailuresExitNonZeroWithAClearMessage) {
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, "") << c.name;
     }
+}
+
+// Longer than the stated duration plus the old 10 s of patience, so a tool that gives up
+// there loses audio.
+TEST(RenderTool, AStreamThatOutlastsItsStatedDurationPlaysToItsEnd) {
+    ScratchDirectory scratch;
+    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", 8000, 1, 12.0);
+    recipe.statedSeconds = 1.0;
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(scratch.File("long.mka"), recipe, &error)) << error;
+    DecodedAudio reference;
+    ASSERT_TRUE(DecodeReferenceAudio(scratch.File("long.mka"), &reference, &error)) << error;
+    const std::string capture = scratch.File("played.raw");
+    const ToolRun run = RunTool(scratch, "'" + scratch.File("long.mka") + "'",
+                                "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + capture + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, testing::HasSubstr("Duration: 1.000 s\n"));
+    EXPECT_THAT(run.out, testing::EndsWith("Played to the end.\n"));
+    const size_t frameBytes = DeviceFrameBytes(reference);
+    const uint8_t silence = DeviceSilence(reference);
+    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), frameBytes, silence);
+    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), frameBytes, silence);
+    EXPECT_EQ(played.size(), expected.size());
+    EXPECT_TRUE(played == expected) << "the device played the whole stream, amplified";
 }

@@ -201,6 +201,70 @@ TEST_P(PlayerWindowTable, RealProgramPlaysTheAmplifiedInputToTheEndAndExitsWithZ
     EXPECT_TRUE(played == expected) << "the device played the amplified input byte for byte";
 }
 
+// Longer than the stated duration plus the stall rule's 15 s, so a player whose position
+// stops at the stated duration closes while the sound still plays.
+TEST_F(PlayerWindow, AStreamThatOutlastsItsStatedDurationPlaysToItsEnd) {
+    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", 8000, 1, 17.0);
+    recipe.statedSeconds = 1.0;
+    const std::string path = Make("long.mka", recipe);
+    DecodedAudio reference;
+    std::string error;
+    ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
+    const std::string capture = scratch.File("played.raw");
+    PlayerProcess lumora = PlayerProcess::Start(*session, {path}, capture);
+    ASSERT_TRUE(lumora);
+    ASSERT_NE(lumora.WaitForWindow(*client), 0u);
+    EXPECT_EQ(lumora.WaitForExit(30s), 0);
+
+    const size_t frameBytes = DeviceFrameBytes(reference);
+    const uint8_t silence = DeviceSilence(reference);
+    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), frameBytes, silence);
+    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), frameBytes, silence);
+    EXPECT_EQ(played.size(), expected.size());
+    EXPECT_TRUE(played == expected) << "the device played the whole stream, amplified";
+}
+
+// File names that the one-text command line cannot hold as they are: each reaches the
+// player exactly, and a file named like a piece of it is never played instead.
+TEST_F(PlayerWindow, EveryFileNameReachesThePlayerExactly) {
+    struct Case {
+        const char* name;
+        std::string caption;  // what the window manager shows; empty: not compared
+    };
+    const Case cases[] = {
+        {"a \"b\" c.wav", "a \"b\" c.wav"},
+        {"\"c.wav", "\"c.wav"},
+        {"\"both ends\".wav", "\"both ends\".wav"},
+        // The bytes of the code unit that carries a quote inside the player.
+        {"\xED\xB0\xA2 \".wav", ""},
+    };
+    // What the old splitting made of those names.
+    for (const char* decoy : {"c.wav\"", "ends\".wav\"", ".wav\""}) {
+        Make(decoy, AudioRecipe("wav", "pcm_s16le", "", 8000, 1, 3.0));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Make(c.name, AudioRecipe("wav", "pcm_s16le", "", 22050, 1, 0.5));
+        DecodedAudio reference;
+        std::string error;
+        ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
+        const std::string capture = scratch.File("played.raw");
+        PlayerProcess lumora = PlayerProcess::Start(*session, {path}, capture);
+        ASSERT_TRUE(lumora);
+        const uint32_t window = lumora.WaitForWindow(*client);
+        ASSERT_NE(window, 0u);
+        if (!c.caption.empty()) {
+            EXPECT_EQ(client->Caption(window), c.caption);
+        }
+        EXPECT_EQ(lumora.WaitForExit(10s), 0);
+        const size_t frameBytes = DeviceFrameBytes(reference);
+        const uint8_t silence = DeviceSilence(reference);
+        const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), frameBytes, silence);
+        const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), frameBytes, silence);
+        EXPECT_TRUE(played == expected) << "played " << played.size() << " bytes, the named file has " << expected.size();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, PlayerWindowTable, ::testing::Values(TaggedAudio(), UntaggedVideo()),
                          [](const ::testing::TestParamInfo<MediaCase>& info) { return std::string(info.param.name); });
 

@@ -239,6 +239,27 @@ TEST_F(FilterBaseTest, AChangedPinSetRestartsButSkipsPinsAlreadyHandedOut) {
     EXPECT_EQ(pins->Next(1, &pin, nullptr), S_FALSE);
 }
 
+TEST_F(FilterBaseTest, AMissingPinFailsNextWithoutHandingOutTheOnesBeforeIt) {
+    ComPtr<IEnumPins> pins = Pins();
+    IPin* input = filter->Input();
+    const ULONG references = filter->AddRef() - 1;
+    filter->Release();
+    filter->SetMissingPin(1);
+    IPin* two[2] = {nullptr, nullptr};
+    ULONG fetched = 9;
+    EXPECT_EQ(pins->Next(2, two, &fetched), VFW_E_ENUM_OUT_OF_SYNC);
+    EXPECT_EQ(fetched, 0u);
+    EXPECT_EQ(two[0], nullptr);
+    EXPECT_EQ(filter->AddRef() - 1, references) << "no reference kept on the pin before the missing one";
+    filter->Release();
+    filter->SetMissingPin(-1);
+    ASSERT_EQ(pins->Next(2, two, &fetched), S_OK);
+    EXPECT_EQ(fetched, 2u);
+    EXPECT_EQ(two[0], input) << "the pin not handed out comes again";
+    two[0]->Release();
+    two[1]->Release();
+}
+
 TEST_F(FilterBaseTest, ACloneContinuesWhereItsSourceStood) {
     ComPtr<IEnumPins> pins = Pins();
     IPin* pin = nullptr;

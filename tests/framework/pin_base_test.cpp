@@ -107,6 +107,17 @@ TEST_F(PinBaseTest, ASpecificRefusalIsReported) {
     EXPECT_TRUE(Unconnected(source->Output()));
 }
 
+// The receiving pin's type meets a specific refusal; this pin's own type is then refused
+// generically, which must not hide the specific code.
+TEST_F(PinBaseTest, ASpecificRefusalOfTheFirstPassOutlivesAGenericSecondPass) {
+    SourceOptions sourceOptions{{pcm16.get()}};
+    sourceOptions.refusal = E_OUTOFMEMORY;
+    Make(sourceOptions, {{pcm8.get()}});
+    EXPECT_EQ(source->Output()->Connect(sink->Input(), nullptr), E_OUTOFMEMORY);
+    EXPECT_TRUE(Unconnected(source->Output()));
+    EXPECT_TRUE(Unconnected(sink->Input()));
+}
+
 TEST_F(PinBaseTest, APinOfTheSameDirectionIsRefusedAndNothingConnects) {
     Make({{pcm16.get()}}, {{pcm16.get()}});
     auto other = ComPtr<TestSource>::Adopt(TestSource::Create({{pcm16.get()}}));

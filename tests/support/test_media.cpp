@@ -1,5 +1,6 @@
 #include "tests/support/test_media.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -317,6 +318,23 @@ bool MediaWriter::EncodeVideoFrame(std::string* error) {
     return Send(&video, frame.get(), error);
 }
 
+// Overwrites the Duration element of a Matroska file's segment information (an 8-byte
+// big-endian float in milliseconds, as the muxer writes it).
+bool StateDuration(const std::string& path, double seconds, std::string* error) {
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    const uint8_t element[] = {0x44, 0x89, 0x88};
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(element), std::end(element));
+    if (found == bytes.end()) {
+        *error = "no duration element in " + path;
+        return false;
+    }
+    uint64_t bits = 0;
+    const double milliseconds = seconds * 1000.0;
+    std::memcpy(&bits, &milliseconds, sizeof bits);
+    for (int i = 0; i < 8; ++i) found[3 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    return WriteBytes(path, bytes);
+}
+
 bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std::string* error) {
     AVFormatContext* raw = nullptr;
     int result = avformat_alloc_output_context2(&raw, nullptr, recipe.container.c_str(), path.c_str());
@@ -333,7 +351,12 @@ bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std:
         *error = ErrorText("avio_open", result);
         return false;
     }
-    if ((result = avformat_write_header(output.get(), nullptr)) < 0) {
+    AVDictionary* options = nullptr;
+    // The stated duration is patched in afterwards, which a checksum over it would refuse.
+    if (recipe.statedSeconds > 0.0) av_dict_set(&options, "write_crc32", "0", 0);
+    result = avformat_write_header(output.get(), &options);
+    av_dict_free(&options);
+    if (result < 0) {
         *error = ErrorText("avformat_write_header", result);
         return false;
     }
@@ -352,7 +375,8 @@ bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std:
         *error = ErrorText("av_write_trailer", result);
         return false;
     }
-    return true;
+    output.reset();
+    return recipe.statedSeconds <= 0.0 || StateDuration(path, recipe.statedSeconds, error);
 }
 
 // Copies one decoded frame into `target` as interleaved samples of its packed format.

@@ -25,6 +25,9 @@ struct MediaRecipe {
     bool videoQuadrants = false;
     bool withCoverArt = false;  // a PNG attached picture, as tag editors add to music files
     std::map<std::string, std::string> tags;  // container-level metadata
+    // Matroska only: the duration its header states, shorter than the streams as many real
+    // files claim; 0: the true one.
+    double statedSeconds = 0.0;
 };
 
 // The quadrant test pattern: red top left, green top right, blue bottom left, and bottom

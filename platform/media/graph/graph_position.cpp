@@ -34,9 +34,8 @@ HRESULT GraphPosition::get_CurrentPosition(REFTIME* position) {
     if (position == nullptr) return E_POINTER;
     const ComPtr<IMediaSeeking> seeking = UpstreamSeeking();
     if (!seeking) return E_NOTIMPL;
-    LONGLONG length = 0;
-    REFERENCE_TIME now = graph.Control().Position();
-    if (SUCCEEDED(seeking->GetDuration(&length)) && length > 0) now = std::min<REFERENCE_TIME>(now, length);
+    // Never held at the duration: many streams outlast what their container states.
+    const REFERENCE_TIME now = graph.Control().Position();
     *position = static_cast<double>(std::max<REFERENCE_TIME>(now, 0)) / UNITS;
     return S_OK;
 }
@@ -44,11 +43,9 @@ HRESULT GraphPosition::get_CurrentPosition(REFTIME* position) {
 HRESULT GraphPosition::put_CurrentPosition(REFTIME position) {
     const ComPtr<IMediaSeeking> seeking = UpstreamSeeking();
     if (!seeking) return E_NOTIMPL;
-    LONGLONG length = 0;
-    seeking->GetDuration(&length);
-    // Also catches NaN: a comparison with it is false.
+    // Also catches NaN: a comparison with it is false. A target past the stated duration goes
+    // to the source as it is, which ends the stream when nothing is there.
     LONGLONG target = position > 0.0 ? static_cast<LONGLONG>(std::min(position, 1.0e9) * UNITS) : 0;
-    if (length > 0) target = std::min(target, length);
     // Counting starts before the seek: a seek to the end may complete at once.
     graph.Events().ExpectCompletion(static_cast<int>(graph.Renderers().size()));
     RETURN_IF_FAILED(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));

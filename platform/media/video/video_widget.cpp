@@ -1,6 +1,7 @@
 #include "platform/media/video/detail/video_widget.h"
 
 #include <QImage>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,3 +46,7 @@ void VideoWidget::mouseReleaseEvent(QMouseEvent* event) { Hand(event); }
 void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event) { Hand(event); }
 void VideoWidget::keyPressEvent(QKeyEvent* event) { Hand(event); }
 void VideoWidget::keyReleaseEvent(QKeyEvent* event) { Hand(event); }
+
+void VideoWidget::closeEvent(QCloseEvent* event) {
+    if (input(*event)) event->ignore();
+}

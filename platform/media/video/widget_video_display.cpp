@@ -19,6 +19,9 @@ constexpr LONG kRefusedStyles = 0x08000000 | 0x20000000 | 0x01000000 | 0x0010000
 // An overlapped window that clips its children and siblings.
 constexpr LONG kDefaultStyle = 0x00CF0000 | 0x06000000;
 
+// The window system's close request.
+constexpr UINT kCloseMessage = 0x0010;
+
 // The size of a window of its own that nobody has placed.
 constexpr QSize kUnplacedSize{320, 240};
 
@@ -187,7 +190,17 @@ void WidgetVideoDisplay::ShowLatest() {
     if (full) full->update();
 }
 
+// Closing the full-screen window (Alt+F4, the window manager) is closing the program's
+// window: it asks the message drain to close. Without a drain it only leaves full screen.
+bool WidgetVideoDisplay::CloseFullScreen() {
+    WindowHost* host = CurrentWindowHost();
+    if (drain != 0 && host != nullptr && host->PostToWindow(drain, kCloseMessage, 0, 0)) return true;
+    LeaveFullScreen();
+    return true;
+}
+
 bool WidgetVideoDisplay::Forward(QEvent& event) {
+    if (event.type() == QEvent::Close) return fullScreen && CloseFullScreen();
     const bool keyPress = event.type() == QEvent::KeyPress;
     if (keyPress && fullScreen && static_cast<QKeyEvent&>(event).key() == Qt::Key_Escape) {
         LeaveFullScreen();

@@ -1,5 +1,6 @@
 #include "platform/win32/controls/button_control.h"
 
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "platform/win32/base/messages.h"
@@ -10,11 +11,24 @@ namespace {
 
 constexpr WORD kClicked = 0;
 
+// Takes the keyboard focus from a left-button press only: a right click on a button does
+// something else (the player mutes) and must leave the focus where it was.
+class PushButton final : public QPushButton {
+public:
+    explicit PushButton(QWidget* parent) : QPushButton(parent) { setFocusPolicy(Qt::TabFocus); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) setFocus(Qt::MouseFocusReason);
+        QPushButton::mousePressEvent(event);
+    }
+};
+
 }  // namespace
 
 ButtonControl::ButtonControl(HWND handle, WNDPROC procedure, DWORD style, HWND parent, UINT_PTR controlId,
                              QWidget* parentClient)
-    : WindowObject(handle, procedure, style, parent, controlId), button(new QPushButton(parentClient)) {
+    : WindowObject(handle, procedure, style, parent, controlId), button(new PushButton(parentClient)) {
     AttachWidget(button);
     if ((style & BS_FLAT) != 0) {
         // Flat, yet on the button face colour, so the label stays readable on any background.

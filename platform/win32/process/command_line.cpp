@@ -1,5 +1,7 @@
 #include "platform/win32/process/command_line.h"
 
+#include <algorithm>
+
 #include "platform/crt/path_text.h"
 
 namespace {
@@ -16,8 +18,12 @@ std::u16string BuildCommandLine(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (i > 0) line.push_back(u' ');
         const bool quoted = NeedsQuotes(argument);
-        if (quoted) line.push_back(u'"');
-        line += WideFromPathBytes(argument);
+        std::u16string text = WideFromPathBytes(argument);
+        if (quoted) {
+            std::replace(text.begin(), text.end(), u'"', kCarriedQuote);
+            line.push_back(u'"');
+        }
+        line += text;
         if (quoted) line.push_back(u'"');
     }
     return line;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <algorithm>
 
+#include "platform/crt/path_text.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/base/styles.h"
 #include "platform/win32/windows/gdi_objects.h"
@@ -36,7 +37,10 @@ void WindowObject::AttachWidget(QWidget* ownWidget) { widget = ownWidget; }
 
 void WindowObject::SetText(std::u16string newText) {
     text = std::move(newText);
-    ShowText(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    // A quote carried through the command line shows as the quote it stands for.
+    QString shown = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QChar(kCarriedQuote), QChar(u'"'));
+    ShowText(shown);
 }
 
 void WindowObject::ShowText(const QString&) {}

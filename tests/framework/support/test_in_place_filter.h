@@ -20,6 +20,8 @@ public:
     HRESULT StreamingStarts() override;
     HRESULT StreamingStops() override;
     LONG CurrentPinVersion() override { return pinVersion.load(); }
+    // Null for the pin that SetMissingPin named.
+    PinBase* PinAt(int index) override { return index == missingPin ? nullptr : InPlaceTransformFilter::PinAt(index); }
 
     IPin* Input() { return PinAt(0); }
     IPin* Output() { return PinAt(1); }
@@ -29,6 +31,8 @@ public:
     void SetStreamingStartsResult(HRESULT result) { startsResult = result; }
     void SetStreamingStopsResult(HRESULT result) { stopsResult = result; }
     void SetPinVersion(LONG version) { pinVersion = version; }
+    // The pin at `index` goes missing from the pin set; -1 brings it back.
+    void SetMissingPin(int index) { missingPin = index; }
 
     // Buffers ModifySample saw, in order.
     std::vector<const BYTE*> ModifiedBuffers();
@@ -46,4 +50,5 @@ private:
     int startsCalls = 0;
     int stopsCalls = 0;
     std::atomic<LONG> pinVersion{1};
+    int missingPin = -1;
 };

@@ -83,6 +83,7 @@ TestSourcePin::TestSourcePin(TestSource* filter, CriticalSection* lock, const So
     : OutputPinBase(filter, lock, options.pinName),
       readOnly(options.readOnly),
       plainSamples(options.plainSamples),
+      refusal(options.refusal),
       buffers(options.buffers),
       seeking(options.seeking),
       position(options.position) {
@@ -100,7 +101,7 @@ HRESULT TestSourcePin::VetMediaType(const AM_MEDIA_TYPE* type) {
     for (const TypeRecord& offered : types) {
         if (SameType(*offered, *type)) return S_OK;
     }
-    return S_FALSE;
+    return refusal;
 }
 
 HRESULT TestSourcePin::EnumMediaTypes(IEnumMediaTypes** result) {

@@ -11,7 +11,8 @@
 #include "tests/framework/support/test_media_types.h"
 
 struct SourceOptions {
-    std::vector<const AM_MEDIA_TYPE*> types;  // copied
+    std::vector<const AM_MEDIA_TYPE*> types;  // offered and accepted, in order; copied
+    HRESULT refusal = S_FALSE;                // what VetMediaType answers for other types
     bool readOnly = false;      // notify the chosen allocator as read-only
     bool plainSamples = false;  // deliver samples without IMediaSample2
     ALLOCATOR_PROPERTIES buffers = {4, 256, 1, 0};
@@ -94,6 +95,7 @@ private:
     std::vector<TypeRecord> vetted;
     const bool readOnly;
     const bool plainSamples;
+    const HRESULT refusal;
     const ALLOCATOR_PROPERTIES buffers;
     IUnknown* const seeking;
     IUnknown* const position;

@@ -68,6 +68,14 @@ TEST(PathText, SurrogatesNoByteMapsToBecomeReplacementCharacter) {
     EXPECT_EQ(PathBytesFromWide(u"\xDC7F"), "\xEF\xBF\xBD");
 }
 
+// The command line carries a quote that would end a quoted argument as kCarriedQuote.
+TEST(PathText, CarriedQuoteBecomesTheQuoteAndItsOwnBytesStayBytes) {
+    EXPECT_EQ(PathBytesFromWide(std::u16string(u"a ") + kCarriedQuote + u"b"), "a \"b");
+    const std::string ownBytes = "\xED\xB0\xA2";
+    EXPECT_EQ(WideFromPathBytes(ownBytes), u"\xDCED\xDCB0\xDCA2");
+    EXPECT_EQ(PathBytesFromWide(WideFromPathBytes(ownBytes)), ownBytes);
+}
+
 }  // namespace
 
 TEST(WideFromUtf8, InvalidTagBytesBecomeReplacementCharacters) {

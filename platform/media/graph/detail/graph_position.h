@@ -18,9 +18,9 @@ public:
     ULONG Release() override;
 
     HRESULT get_Duration(REFTIME* duration) override;
-    // Within 0 and the duration.
+    // The stream time, from 0 on; past the duration where the stream outlasts it.
     HRESULT get_CurrentPosition(REFTIME* position) override;
-    // Clamped to 0 and the duration; the source flushes, seeks and starts a new segment.
+    // Clamped at 0 only; the source flushes, seeks and starts a new segment.
     HRESULT put_CurrentPosition(REFTIME position) override;
 
 private:

@@ -1,6 +1,7 @@
 // A widget that draws the video renderer's current frame scaled smoothly: filling the whole
 // widget (the owner sizes it to the video's aspect ratio) or, full screen, as large as fits
-// with black bars. Button and key input is handed to the display. GUI thread only.
+// with black bars. Button and key input, and the window manager's request to close the widget,
+// are handed to the display. GUI thread only.
 #pragma once
 
 #include <QWidget>
@@ -11,7 +12,8 @@
 class VideoWidget final : public QWidget {
 public:
     enum class Scaling { Fill, Fit };
-    // Gets every button and key event; returns whether it took the event.
+    // Gets every button, key and close event; returns whether it took the event. A close it
+    // takes leaves the widget open.
     using InputHandler = std::function<bool(QEvent& event)>;
 
     // `frame` (the display's shown frame) outlives the widget; `parent` as for QWidget.
@@ -27,6 +29,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Hand(QEvent* event);

@@ -3,7 +3,8 @@
 // coordinates; without an owner it is a window of its own. Full screen is a frameless
 // top-level widget on the owner's screen that shows the video as large as fits with black
 // bars; leaving it shows the child again where it was. Button and key input on the video is
-// posted to the message drain window; Escape also leaves full screen.
+// posted to the message drain window; Escape also leaves full screen, and closing the
+// full-screen window asks the drain window to close.
 //
 // Widgets (and, when the process has none, the Qt application) are made only when something
 // is to be shown, so a headless program that renders video never opens a window; automatic
@@ -49,6 +50,7 @@ private:
     void EnsureNotifier();
     void PlaceChild(QWidget* ownerWidget);
     void LeaveFullScreen();
+    bool CloseFullScreen();
     QWidget* OwnerWidget() const;
     QScreen* OwnerScreen() const;
     void ShowLatest();

@@ -260,4 +260,39 @@ TEST_F(FilterGraphTest, PositionFollowsPlayingAndSeekingMovesIt) {
     EXPECT_NEAR(now, 2.0, 0.05);
 }
 
+// Many real files state a shorter duration than their streams last (an MP3 without a frame
+// count, a cut stream): the position and the seeks go past it and the whole stream plays.
+TEST_F(FilterGraphTest, AStreamThatOutlastsItsStatedDurationPlaysToItsEndWithThePositionPastIt) {
+    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", 44100, 2, 3.0);
+    recipe.statedSeconds = 1.0;
+    const std::string path = Make("long.mka", recipe);
+    DecodedAudio reference;
+    std::string error;
+    ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
+    ASSERT_NEAR(static_cast<double>(reference.bytes.size()) / (44100 * 4), 3.0, 0.05);
+    {
+        ComPtr<IGraphBuilder> graph = NewGraph();
+        ASSERT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), S_OK);
+        ComPtr<IMediaControl> control;
+        ComPtr<IMediaPosition> position;
+        graph.As(IID_IMediaControl, &control);
+        graph.As(IID_IMediaPosition, &position);
+        REFTIME duration = 0;
+        ASSERT_EQ(position->get_Duration(&duration), S_OK);
+        EXPECT_NEAR(duration, 1.0, 0.01) << "the duration stays the container's figure";
+        ASSERT_EQ(control->Pause(), S_OK);
+        ASSERT_EQ(position->put_CurrentPosition(1.5), S_OK);
+        REFTIME now = 0;
+        position->get_CurrentPosition(&now);
+        EXPECT_EQ(now, 1.5) << "a seek past the stated duration reaches the stream";
+        ASSERT_EQ(position->put_CurrentPosition(0.0), S_OK);
+        ASSERT_EQ(control->Run(), S_OK);
+        EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 5000));
+        position->get_CurrentPosition(&now);
+        EXPECT_NEAR(now, 3.0, 0.1) << "the position went on past the stated duration";
+    }
+    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(scratch.File("played.raw")), 4, 0);
+    EXPECT_TRUE(played == reference.bytes) << played.size() << " of " << reference.bytes.size() << " bytes";
+}
+
 }  // namespace

@@ -216,6 +216,30 @@ TEST_F(ButtonControlTest, ClickPostsCommandToTheParentWithTheButtonsHandle) {
     EXPECT_EQ(reinterpret_cast<HWND>(command.lParam), button);
 }
 
+// A right click on the button means something else to the program (the player mutes), so it
+// must not give the button the keyboard focus, from which Space would click it.
+TEST_F(ButtonControlTest, RightClickLeavesTheFocusWhereItWasAndALeftClickTakesIt) {
+    HWND window = CreateTopLevel(kOuter);
+    // Made first, as in the player, so that it holds the window's focus at the start.
+    CreateChild(window, u"EDIT", WS_CHILD | WS_VISIBLE | ES_READONLY, RECT{20, 80, 220, 100}, 1);
+    HWND button = CreateChild(window, u"BUTTON", WS_CHILD | WS_VISIBLE | BS_FLAT, RECT{20, 30, 120, 60}, 5);
+    ASSERT_TRUE(PumpUntil([&] { return X().IsViewable(NativeIdOf(window)); }));
+    PumpFor(std::chrono::milliseconds(100));
+    QWidget* widget = WidgetOfWindow(button);
+    const auto focused = [&] { return widget->window()->focusWidget() == widget; };
+    ASSERT_FALSE(focused());
+    RECT rect{};
+    GetWindowRect(button, &rect);
+    const std::string x = std::to_string(rect.left + 50);
+    const std::string y = std::to_string(rect.top + 15);
+    ASSERT_TRUE(Xdotool({"mousemove", x, y, "click", "3"}));
+    ASSERT_FALSE(CollectMessages([](const MSG& m) { return m.message == WM_RBUTTONUP; }, std::chrono::seconds(5)).empty());
+    EXPECT_FALSE(focused()) << "the right button gave the button the focus";
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    ASSERT_FALSE(CollectMessages([](const MSG& m) { return m.message == WM_COMMAND; }, std::chrono::seconds(5)).empty());
+    EXPECT_TRUE(focused()) << "a left click focuses the button, as before";
+}
+
 TEST_F(ButtonControlTest, NewFontShowsAtOnceAfterInvalidateAndUpdate) {
     HWND window = CreateTopLevel(kOuter);
     HWND button = CreateChild(window, u"BUTTON", WS_CHILD | WS_VISIBLE | BS_FLAT, RECT{20, 30, 120, 70}, 5);

@@ -30,7 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"PlainPath", {"lumora", "/m/a.wav"}, u"lumora /m/a.wav"},
                       LineCase{"PathWithSpaces", {"lumora", "/m/my song.wav"}, u"lumora \"/m/my song.wav\""},
                       LineCase{"EmptyArgument", {"lumora", ""}, u"lumora \"\""},
-                      LineCase{"LeadingQuote", {"lumora", "\"x"}, u"lumora \"\"x\""},
+                      LineCase{"LeadingQuote", {"lumora", "\"x"}, u"lumora \"\xDC22x\""},
+                      LineCase{"QuoteAndSpace",
+                               {"lumora", "a \"b\" c.wav"},
+                               u"lumora \"a \xDC22"
+                               u"b\xDC22 c.wav\""},
                       LineCase{"InnerQuoteKept", {"lumora", "a\"b"}, u"lumora a\"b"},
                       LineCase{"TabNotQuoted", {"lumora", "a\tb"}, u"lumora a\tb"},
                       LineCase{"Options",
@@ -66,10 +70,12 @@ std::vector<std::u16string> Split(const std::u16string& line) {
     return arguments;
 }
 
-TEST(CommandLine, PlayersSplitterGetsBackEveryArgumentThatHasAForm) {
+// Inside quotes a double quote travels as the carried quote, so only an empty argument is lost.
+TEST(CommandLine, PlayersSplitterGetsBackEveryNonEmptyArgument) {
     const std::vector<std::string> arguments{
-        "lumora",        "-s",         "-t", "A caption", "/media/x y/\xFF\xFE name.flac", "10:30.wav", "tab\there",
-        "quote\"inside", "back\\slash"};
+        "lumora",        "-s",          "-t",        "A caption",       "/media/x y/\xFF\xFE name.flac", "10:30.wav",
+        "tab\there",     "quote\"inside", "back\\slash", "a \"b\" c.wav", "\"c.wav",                    "\"",
+        "\"both ends\"", "\xED\xB0\xA2 \"carried\" \xED\xB0\xA2"};
     const std::vector<std::u16string> split = Split(BuildCommandLine(arguments));
     ASSERT_EQ(split.size(), arguments.size());
     for (size_t i = 0; i < arguments.size(); ++i) EXPECT_EQ(PathBytesFromWide(split[i]), arguments[i]) << i;
