@@ -1,8 +1,10 @@
 // ProcessBuffer over one second of stereo 44.1 kHz audio in each sample layout, beside a
-// floor loop that costs what the gain stage cannot avoid: two pow calls per sample whose
-// arguments depend on the previous sample's results. Each benchmark reports its time
-// per_sample and x_realtime (seconds of audio per second); at the end the time per sample of
-// each is given in ns, as x realtime and as a ratio to the floor's.
+// loop that costs what a stage built on the C library's pow would at least cost: two pow
+// calls per sample whose arguments depend on the previous sample's results (BM_PowFloor).
+// The 16-bit and float stages run also with the portable powers (no fused multiply-add) and
+// with identity powers, which leave only the stage's own arithmetic: its floor. Each
+// benchmark reports its time per_sample and x_realtime (seconds of audio per second); at the
+// end the time per sample of each is given in ns, as x realtime and as a ratio to BM_PowFloor.
 //
 // Steady figures on a shared machine:
 //   bench_process_buffer --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "amplifier/buffer_processing.h"
+#include "amplifier/gain_state_for_testing.h"
 #include "platform/dshow/wave_format.h"
 
 namespace {
@@ -64,7 +67,9 @@ void ReportPerSample(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void ProcessTone(benchmark::State& state, uint16_t formatTag, int32_t bytesPerSample, const std::vector<BYTE>& tone) {
+void ProcessTone(benchmark::State& state, uint16_t formatTag, int32_t bytesPerSample, const std::vector<BYTE>& tone,
+                 StagePowers powers = StagePowers::kChosen) {
+    UseStagePowersForTesting(powers);
     StreamFormat format;
     format.formatTag = formatTag;
     format.bytesPerSample = bytesPerSample;
@@ -78,7 +83,18 @@ void ProcessTone(benchmark::State& state, uint16_t formatTag, int32_t bytesPerSa
         ProcessBuffer(format, buffer.data(), static_cast<LONG>(buffer.size()));
         benchmark::ClobberMemory();
     }
+    UseStagePowersForTesting(StagePowers::kChosen);
     ReportPerSample(state);
+}
+
+const std::vector<BYTE>& Tone16() {
+    static const std::vector<BYTE> tone = ToneBuffer<int16_t>(EncodeSigned16);
+    return tone;
+}
+
+const std::vector<BYTE>& ToneFloat() {
+    static const std::vector<BYTE> tone = ToneBuffer<float>(EncodeFloat32);
+    return tone;
 }
 
 void BM_Pcm8(benchmark::State& state) {
@@ -86,19 +102,27 @@ void BM_Pcm8(benchmark::State& state) {
     ProcessTone(state, WAVE_FORMAT_PCM, 1, tone);
 }
 
-void BM_Pcm16(benchmark::State& state) {
-    static const std::vector<BYTE> tone = ToneBuffer<int16_t>(EncodeSigned16);
-    ProcessTone(state, WAVE_FORMAT_PCM, 2, tone);
+void BM_Pcm16(benchmark::State& state) { ProcessTone(state, WAVE_FORMAT_PCM, 2, Tone16()); }
+
+void BM_Pcm16Portable(benchmark::State& state) {
+    ProcessTone(state, WAVE_FORMAT_PCM, 2, Tone16(), StagePowers::kPortable);
 }
+
+void BM_Pcm16IdentityPowers(benchmark::State& state) { ProcessTone(state, WAVE_FORMAT_PCM, 2, Tone16(), StagePowers::kIdentity); }
 
 void BM_Pcm32(benchmark::State& state) {
     static const std::vector<BYTE> tone = ToneBuffer<int32_t>(EncodeSigned32);
     ProcessTone(state, WAVE_FORMAT_PCM, 4, tone);
 }
 
-void BM_Float32(benchmark::State& state) {
-    static const std::vector<BYTE> tone = ToneBuffer<float>(EncodeFloat32);
-    ProcessTone(state, WAVE_FORMAT_IEEE_FLOAT, 4, tone);
+void BM_Float32(benchmark::State& state) { ProcessTone(state, WAVE_FORMAT_IEEE_FLOAT, 4, ToneFloat()); }
+
+void BM_Float32Portable(benchmark::State& state) {
+    ProcessTone(state, WAVE_FORMAT_IEEE_FLOAT, 4, ToneFloat(), StagePowers::kPortable);
+}
+
+void BM_Float32IdentityPowers(benchmark::State& state) {
+    ProcessTone(state, WAVE_FORMAT_IEEE_FLOAT, 4, ToneFloat(), StagePowers::kIdentity);
 }
 
 void BM_Float64(benchmark::State& state) {
@@ -133,8 +157,12 @@ double Fastest(const std::vector<double>& values) { return *std::min_element(val
 LUMORA_BENCHMARK(BM_PowFloor);
 LUMORA_BENCHMARK(BM_Pcm8);
 LUMORA_BENCHMARK(BM_Pcm16);
+LUMORA_BENCHMARK(BM_Pcm16Portable);
+LUMORA_BENCHMARK(BM_Pcm16IdentityPowers);
 LUMORA_BENCHMARK(BM_Pcm32);
 LUMORA_BENCHMARK(BM_Float32);
+LUMORA_BENCHMARK(BM_Float32Portable);
+LUMORA_BENCHMARK(BM_Float32IdentityPowers);
 LUMORA_BENCHMARK(BM_Float64);
 
 // The console report, followed by each benchmark's time per sample relative to the floor:
@@ -156,7 +184,7 @@ public:
         if (floor == perSample.end() || floor->second <= 0.0) return;
         std::printf("\nTime per sample relative to BM_PowFloor:\n");
         for (const auto& [name, nanoseconds] : perSample) {
-            std::printf("  %-12s %7.2f ns  %6.1f x realtime  %5.2f x floor\n", name.c_str(), nanoseconds,
+            std::printf("  %-24s %7.2f ns  %6.1f x realtime  %5.2f x floor\n", name.c_str(), nanoseconds,
                         1e9 / (nanoseconds * static_cast<double>(kSamples)), nanoseconds / floor->second);
         }
     }

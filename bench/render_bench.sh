@@ -2,8 +2,10 @@
 # Whole-process comparison on a 60 s stereo 44.1 kHz file, played in real time on a silent
 # device: CPU seconds per second of media and peak RSS of lumora-render, beside
 # `mpv --no-video --ao=null --af=dynaudnorm` on the same file when mpv is installed, and the
-# time from start to the first sample at the device. With RUNS above 1 every figure is
-# measured that often and given per run, then as min / median.
+# time from start to the first sample at the device. Then the same CPU figure for a 20 s
+# 1080p30 H.264 file with stereo AAC, beside `mpv --vo=null --ao=null --af=dynaudnorm` (the
+# pictures are decoded and timed by both, shown by neither). With RUNS above 1 every figure
+# is measured that often and given per run, then as min / median.
 # Usage: bench/render_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: render_bench.sh BUILD_DIR [RUNS]}
@@ -48,6 +50,24 @@ for ((run = 1; run <= runs; run++)); do
   fi
 done
 if ((have_mpv == 0)); then echo "mpv is not installed: comparison skipped"; fi
+
+videoSeconds=20
+ffmpeg -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$videoSeconds" \
+  -f lavfi -i "sine=frequency=440:duration=$videoSeconds:sample_rate=48000" \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$work/video.mp4"
+for ((run = 1; run <= runs; run++)); do
+  read -r ourCpu ourRss < <(SDL_AUDIODRIVER=dummy measure "$render" "$work/video.mp4")
+  printf 'run %d: 1080p video: lumora-render %.3f CPU s per media s, peak RSS %d kB\n' "$run" \
+    "$(echo "$ourCpu / $videoSeconds" | bc -l)" "$ourRss"
+  echo "$ourCpu / $videoSeconds" | bc -l >>"$work/video.cpu"
+  if ((have_mpv)); then
+    read -r mpvCpu mpvRss < <(measure mpv --no-config --vo=null --ao=null --af=dynaudnorm "$work/video.mp4")
+    printf 'run %d: 1080p video: mpv           %.3f CPU s per media s, peak RSS %d kB; CPU ratio %.3f\n' "$run" \
+      "$(echo "$mpvCpu / $videoSeconds" | bc -l)" "$mpvRss" "$(echo "$ourCpu / $mpvCpu" | bc -l)"
+    echo "$mpvCpu / $videoSeconds" | bc -l >>"$work/video.mpv.cpu"
+    echo "$ourCpu / $mpvCpu" | bc -l >>"$work/video.ratio"
+  fi
+done
 
 # First audio: the disk driver writes into a pipe; the first byte that is not silence is the
 # first sample played. The driver writes through a stdio buffer of one 4096-byte block, which
@@ -98,6 +118,11 @@ if ((runs > 1)); then
     printf '  mpv CPU s per media s:           %.4f / %.4f\n' $(summary <"$work/mpv.cpu")
     printf '  CPU ratio (goal <= 0.5):         %.3f / %.3f\n' $(summary <"$work/cpu.ratio")
     printf '  RSS ratio (goal < 1):            %.3f / %.3f\n' $(summary <"$work/rss.ratio")
+  fi
+  printf '  1080p video, lumora-render CPU:  %.3f / %.3f\n' $(summary <"$work/video.cpu")
+  if ((have_mpv)); then
+    printf '  1080p video, mpv CPU:            %.3f / %.3f\n' $(summary <"$work/video.mpv.cpu")
+    printf '  1080p video, CPU ratio:          %.3f / %.3f\n' $(summary <"$work/video.ratio")
   fi
   if ! grep -q none "$work/first"; then
     printf '  first audio ms (goal < 100):     %.1f / %.1f of %d starts\n' $(cut -d' ' -f1 "$work/first" | summary) "$((runs * 5))"

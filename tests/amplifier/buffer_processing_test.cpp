@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "amplifier/audio_seen.h"
 #include "amplifier/buffer_processing.h"
 #include "amplifier/gain_stage.h"
 #include "amplifier/gain_state_for_testing.h"
+#include "amplifier/rounded_powers.h"
 #include "platform/dshow/wave_format.h"
+#include "tests/amplifier/reference_gain_stage.h"
+#include "tests/support/test_media.h"
 
 // Names a layout in test names.
 void PrintTo(const StreamFormat& format, std::ostream* out) {
@@ -209,5 +214,79 @@ TEST_P(TrailingFragment, IsNeitherProcessedNorTouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TrailingFragment, ::testing::Values(kPcm16, kPcm32, kFloat32, kFloat64));
+
+template <class Code, class Amplify>
+std::vector<uint8_t> AmplifiedCodes(const std::vector<uint8_t>& bytes, Amplify amplify) {
+    std::vector<uint8_t> result(bytes.size());
+    for (size_t position = 0; position + sizeof(Code) <= bytes.size(); position += sizeof(Code)) {
+        Code code;
+        std::memcpy(&code, bytes.data() + position, sizeof code);
+        code = amplify(code);
+        std::memcpy(result.data() + position, &code, sizeof code);
+    }
+    return result;
+}
+
+// The decoded samples through the reference stage, whose powers come from MPFR.
+std::vector<uint8_t> ReferenceAmplified(const DecodedAudio& audio) {
+    ReferenceGainStage stage(audio.channels, audio.sampleRate);
+    if (audio.sampleFormat == "u8") return AmplifiedCodes<uint8_t>(audio.bytes, [&](uint8_t v) { return stage.Amplify8(v); });
+    if (audio.sampleFormat == "s16") return AmplifiedCodes<int16_t>(audio.bytes, [&](int16_t v) { return stage.Amplify16(v); });
+    if (audio.sampleFormat == "s32") return AmplifiedCodes<int32_t>(audio.bytes, [&](int32_t v) { return stage.Amplify32(v); });
+    if (audio.sampleFormat == "flt") return AmplifiedCodes<float>(audio.bytes, [&](float v) { return stage.AmplifyFloat(v); });
+    return AmplifiedCodes<double>(audio.bytes, [&](double v) { return stage.AmplifyDouble(v); });
+}
+
+struct DecodedLayout {
+    const char* encoder;
+    StreamFormat format;
+};
+
+void PrintTo(const DecodedLayout& layout, std::ostream* out) { *out << layout.encoder; }
+
+// A sample layout and the bodies of the stage's powers ("Fma" or "Portable").
+class DecodedAudioThroughTheStage : public BufferProcessing,
+                                    public ::testing::WithParamInterface<std::tuple<DecodedLayout, std::string>> {
+protected:
+    void SetUp() override {
+        BufferProcessing::SetUp();
+        const bool fma = std::get<1>(GetParam()) == "Fma";
+        if (fma && FmaPowerBodies() == nullptr) GTEST_SKIP() << "this CPU has no fused multiply-add: the FMA body is not tested";
+        UseStagePowersForTesting(fma ? StagePowers::kFma : StagePowers::kPortable);
+    }
+    void TearDown() override {
+        UseStagePowersForTesting(StagePowers::kChosen);
+        BufferProcessing::TearDown();
+    }
+};
+
+TEST_P(DecodedAudioThroughTheStage, EqualsTheStageWithExactPowersBitForBit) {
+    // Three seconds of a file's decoded audio, delivered in buffers of 4096 bytes as the
+    // streaming thread delivers them: clipped at first, then every sample through both powers.
+    const DecodedLayout& layout = std::get<0>(GetParam());
+    ScratchDirectory scratch;
+    const std::string path = scratch.File("signal.wav");
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, AudioRecipe("wav", layout.encoder, "", 44100, 2, 3.0), &error)) << error;
+    DecodedAudio audio;
+    ASSERT_TRUE(DecodeReferenceAudio(path, &audio, &error)) << error;
+    ASSERT_EQ(audio.bytesPerSample, layout.format.bytesPerSample);
+    std::vector<uint8_t> played = audio.bytes;
+    for (size_t start = 0; start < played.size(); start += 4096) {
+        const size_t length = std::min<size_t>(4096, played.size() - start);
+        ProcessBuffer(layout.format, played.data() + start, static_cast<LONG>(length));
+    }
+    EXPECT_TRUE(played == ReferenceAmplified(audio));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DecodedAudioThroughTheStage,
+    ::testing::Combine(::testing::Values(DecodedLayout{"pcm_u8", kPcm8}, DecodedLayout{"pcm_s16le", kPcm16},
+                                         DecodedLayout{"pcm_s32le", kPcm32}, DecodedLayout{"pcm_f32le", kFloat32},
+                                         DecodedLayout{"pcm_f64le", kFloat64}),
+                       ::testing::Values("Fma", "Portable")),
+    [](const ::testing::TestParamInfo<std::tuple<DecodedLayout, std::string>>& info) {
+        return std::string(std::get<0>(info.param).encoder) + "_" + std::get<1>(info.param);
+    });
 
 }  // namespace

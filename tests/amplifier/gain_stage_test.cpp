@@ -12,6 +12,7 @@
 
 #include "amplifier/gain_stage.h"
 #include "amplifier/gain_state_for_testing.h"
+#include "tests/amplifier/mpfr_powers.h"
 
 namespace {
 
@@ -175,7 +176,15 @@ TEST_F(GainStage, FullScaleSineIsHeldJustBelowFullScale) {
     EXPECT_NEAR(ReadGainStateForTesting().gain, 0.99, 0.005);
 }
 
-// The stage's rules transcribed step by step, one statement per rule, for finite input.
+TEST(GainStageRise, SkipsOnlyPowersThatCannotChangeOneMinusThem) {
+    // The stage takes 1.0 - b^64 as 1.0 for b up to 0.557 without evaluating the power.
+    double b = 0.557;
+    for (int i = 0; i < 1000; ++i, b = std::nextafter(b, 0.0)) ASSERT_EQ(1.0 - MpfrPower(b, 64), 1.0) << b;
+    EXPECT_LT(1.0 - MpfrPower(0.5577, 64), 1.0) << "the bound is close to where the power begins to count";
+}
+
+// The stage's rules transcribed step by step, one statement per rule, for finite input, with
+// the powers of an unclipped sample from MPFR.
 struct ReferenceStage {
     GainState s = kInitial;
 
@@ -192,8 +201,8 @@ struct ReferenceStage {
         } else {
             y = scaled;
             const double t = scaled < 0.0 ? -scaled : scaled;
-            const double p1 = 1.0 - std::pow(1.0 - t, 64.0);
-            const double p2 = p1 * std::pow(0.5 - t, 3.0);
+            const double p1 = 1.0 - MpfrPower(1.0 - t, 64);
+            const double p2 = p1 * MpfrPower(0.5 - t, 3);
             const double p3 = p2 * (1.0 - s.blend);
             const double p4 = p3 * s.inverseLevel;
             const double p = p4 * 0.03125;

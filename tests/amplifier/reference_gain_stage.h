@@ -1,9 +1,12 @@
-// An independent transcription of the gain stage's rules and of the 8- and 16-bit sample
-// conversions, for expected outputs in tests. Starts from the stage's initial state.
+// An independent transcription of the gain stage's rules and of the sample conversions, for
+// expected outputs in tests. Starts from the stage's initial state. The powers of an unclipped
+// sample come from MPFR, correctly rounded, so the reference is the same on every machine.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+
+#include "tests/amplifier/mpfr_powers.h"
 
 class ReferenceGainStage {
 public:
@@ -23,7 +26,7 @@ public:
         } else {
             const double t = s < 0.0 ? -s : s;
             const double p =
-                ((((1.0 - std::pow(1.0 - t, 64.0)) * std::pow(0.5 - t, 3.0)) * (1.0 - blend)) * inverseLevel) * 0.03125;
+                ((((1.0 - MpfrPower(1.0 - t, 64)) * MpfrPower(0.5 - t, 3)) * (1.0 - blend)) * inverseLevel) * 0.03125;
             const double q = ((0.03125 - meanLevel) * blend) / inverseLevel;
             gain = (((p + q) * gain) / n) + gain;
             blendVelocity = blendVelocity - (((0.5 - meanLevel) * blend) / r);
@@ -42,7 +45,7 @@ public:
         return y;
     }
 
-    // A 16-bit or 8-bit code, converted as the amplifier converts it.
+    // A code of each sample layout, converted as the amplifier converts it.
     int16_t Amplify16(int16_t v) {
         const double x = v >= 0 ? v * (1.0 / 32767.0) : v * (1.0 / 32768.0);
         const double y = Amplify(x);
@@ -54,6 +57,15 @@ public:
         const double y = Amplify(v >= 0 ? v * (1.0 / 127.0) : v * (1.0 / 128.0));
         return static_cast<uint8_t>(std::trunc(y * (v >= 0 ? 127.0 : 128.0) + 128.0));
     }
+
+    int32_t Amplify32(int32_t v) {
+        const double x = v >= 0 ? v * (1.0 / 2147483647.0) : v * (1.0 / 2147483648.0);
+        const double y = Amplify(x);
+        return static_cast<int32_t>(static_cast<int64_t>(std::trunc(y * (v >= 0 ? 2147483647.0 : 2147483648.0))));
+    }
+
+    float AmplifyFloat(float v) { return static_cast<float>(Amplify(v)); }
+    double AmplifyDouble(double v) { return Amplify(v); }
 
 private:
     const int32_t channels;
