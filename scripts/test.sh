@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, then builds and runs every test: the normal build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, and the ThreadSanitizer build of the
-# streaming tests. Exits non-zero on any failure.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer build of the
+# streaming tests, and a bounded run of the fuzz target. Exits non-zero on any failure.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -21,13 +21,13 @@ run_suite() {
   cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "build/$name" -j"$jobs"
   echo "== $name tests"
-  # Every case runs in its own process, many on their own X desktop; on a loaded machine a
-  # window manager can be slow enough to fail a window test once, so a failed case gets one
-  # more run (ctest reports every first failure above its summary).
-  (cd "build/$name" && ctest --output-on-failure --repeat until-pass:2 -j"$jobs" ${label:+-L "$label"})
+  # Every case runs in its own process, many on their own X desktop. A failure fails the run.
+  (cd "build/$name" && ctest --output-on-failure -j"$jobs" ${label:+-L "$label"})
 }
 
 run_suite release ""
 run_suite asan "" -DLUMORA_SANITIZE=ON
 run_suite tsan streaming -DLUMORA_TSAN=ON
+echo "== fuzz target"
+scripts/fuzz.sh --ci
 echo "All tests passed."

@@ -1,7 +1,8 @@
 // lumora-render FILE: plays a media file headless through the player's graph (the amplifier
 // added first, then the file rendered), to its end, and prints what the player would show:
 // the media content, the duration and the audio format. Exits 1 with a message when the file
-// cannot be rendered, aborts, or stops making progress (the position standing for 15 s).
+// cannot be rendered, aborts, stops making progress (the position standing for 15 s), or its
+// audio stream could not be decoded.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,7 +23,7 @@
 #include "platform/dshow/wave_format.h"
 #include "platform/media/graph/media_classes.h"
 #include "platform/media/graph/render_failure.h"
-#include "platform/media/source/ffmpeg_error.h"
+#include "platform/media/source/audio_decoding.h"
 
 namespace {
 
@@ -69,19 +70,41 @@ void PrintMediaContent(IGraphBuilder* graph) {
     }
 }
 
-void PrintAudioFormat(IGraphBuilder* graph) {
+// Prints the format the audio renderer plays and returns its sample rate, 0 without audio.
+DWORD PrintAudioFormat(IGraphBuilder* graph) {
     ComPtr<IBaseFilter> renderer;
     ComPtr<IPin> input;
     MediaTypeRecord type;
     if (FAILED(graph->FindFilterByName(u"Audio Renderer", renderer.Put())) || FAILED(renderer->FindPin(u"In", input.Put())) ||
         FAILED(input->ConnectionMediaType(&type)) || type.cbFormat < WAVEFORMAT_MIN_SIZE) {
         std::printf("Audio: none\n");
-        return;
+        return 0;
     }
     WAVEFORMATEX wave{};
     std::memcpy(&wave, type.pbFormat, WAVEFORMAT_MIN_SIZE);
     std::printf("Audio: %u Hz, %u channels, %u-bit %s\n", wave.nSamplesPerSec, wave.nChannels, wave.wBitsPerSample,
                 wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM");
+    return wave.nSamplesPerSec;
+}
+
+// Whether the audio stream played sound: not when it delivered no sample at all, nor when the
+// decoder refused packets and fewer than half the samples the duration promises came out
+// (a truncated file, or data labelled with a codec it is not in).
+bool SoundWasDecoded(IGraphBuilder* graph, double duration, DWORD sampleRate) {
+    ComPtr<IEnumFilters> filters;
+    if (FAILED(graph->EnumFilters(filters.Put()))) return true;
+    ComPtr<IBaseFilter> filter;
+    while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
+        ComPtr<IAudioDecoding> decoding;
+        LONGLONG delivered = 0;
+        LONGLONG refused = 0;
+        if (FAILED(filter.As(IID_IAudioDecoding, &decoding)) || FAILED(decoding->GetAudioDecoding(&delivered, &refused))) {
+            continue;
+        }
+        const double promised = duration * sampleRate;
+        return delivered > 0 && (refused == 0 || static_cast<double>(delivered) >= promised / 2);
+    }
+    return true;
 }
 
 // Headless, the pictures are decoded and timed but shown nowhere.
@@ -171,7 +194,7 @@ int Render(const char* name) {
     REFTIME duration = 0;
     position->get_Duration(&duration);
     std::printf("Duration: %.3f s\n", duration);
-    PrintAudioFormat(graph.Get());
+    const DWORD sampleRate = PrintAudioFormat(graph.Get());
     PrintVideoFormat(graph.Get());
     if (rendered == VFW_S_PARTIAL_RENDER) std::printf("Some streams of the file are not played.\n");
     std::fflush(stdout);
@@ -179,6 +202,10 @@ int Render(const char* name) {
     if (outcome != PlayOutcome::Ended) {
         std::fprintf(stderr, "lumora-render: %s: %s\n", name,
                      outcome == PlayOutcome::Stalled ? "playback stopped making progress" : "playback stopped before the end");
+        return 1;
+    }
+    if (sampleRate != 0 && !SoundWasDecoded(graph.Get(), duration, sampleRate)) {
+        std::fprintf(stderr, "lumora-render: %s: no sound could be decoded\n", name);
         return 1;
     }
     std::printf("Played to the end.\n");

@@ -12,9 +12,13 @@
 #include "amplifier/gain_state_for_testing.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
+#include "platform/media/audio/audio_renderer.h"
+#include "platform/media/graph/detail/graph_pins.h"
 #include "tests/support/amplified_reference.h"
+#include "tests/support/broken_media.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -170,6 +174,76 @@ TEST_F(PlaybackTest, PauseAndResumeLoseNothing) {
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
     const std::vector<uint8_t> played = WithoutSilentFrames(Played(), 4, 0);
     EXPECT_TRUE(played == WithoutSilentFrames(Expected(), 4, 0));
+}
+
+TEST_F(PlaybackTest, MoreThanEightChannelsPlayMixedDownToSevenOneThroughTheAmplifier) {
+    for (const int channels : {9, 16}) {
+        const std::string path = scratch.File(std::to_string(channels) + ".wav");
+        ASSERT_TRUE(WriteBytes(path, WavFile(WavFields{1, static_cast<uint16_t>(channels), 8000, 16},
+                                             SinePcm16(4000, channels, 8000))));
+        ASSERT_EQ(Build(path), S_OK) << channels;
+        int bits = 0, tag = 0, played = 0, rate = 0;
+        ASSERT_TRUE(RendererInputType(graph.Get(), &bits, &tag, &played, &rate));
+        EXPECT_EQ(played, 8);
+        EXPECT_EQ(tag, WAVE_FORMAT_IEEE_FLOAT);
+        ComPtr<IBaseFilter> amplifier;
+        ASSERT_EQ(graph->FindFilterByName(u"Amplifier", amplifier.Put()), S_OK);
+        for (const ComPtr<IPin>& pin : PinsOf(amplifier.Get(), PINDIR_INPUT)) EXPECT_TRUE(PeerOf(pin.Get())) << channels;
+        for (const ComPtr<IPin>& pin : PinsOf(amplifier.Get(), PINDIR_OUTPUT)) EXPECT_TRUE(PeerOf(pin.Get())) << channels;
+        ASSERT_EQ(control->Run(), S_OK);
+        EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
+        const size_t frames = WithoutSilentFrames(Played(), 8 * 4, 0).size() / (8 * 4);
+        // Every frame, less the 40 at which the 440 Hz sine is exactly zero.
+        EXPECT_EQ(frames, 4000u - 40u) << channels;
+    }
+}
+
+// The amplifier refuses fewer than 8 samples per second; such audio once went straight to
+// the device around it.
+TEST_F(PlaybackTest, AudioTheAmplifierCannotTakeIsNotPlayedAtAll) {
+    const std::pair<uint16_t, uint32_t> layouts[] = {{1, 7}, {2, 3}, {1, 1}};
+    for (const auto& [channels, rate] : layouts) {
+        const std::string path = scratch.File("slow.wav");
+        ASSERT_TRUE(WriteBytes(path, WavFile(WavFields{1, channels, rate, 16}, SinePcm16(20, channels, 8000))));
+        EXPECT_EQ(Build(path), VFW_E_UNSUPPORTED_STREAM) << channels << " x " << rate;
+        ComPtr<IBaseFilter> renderer;
+        EXPECT_EQ(graph->FindFilterByName(u"Audio Renderer", renderer.Put()), VFW_E_NOT_FOUND);
+    }
+}
+
+// An unplugged headset stops its device; the renderer goes on on the default device. The
+// disk driver starts its file afresh when the device is reopened, so the file holds exactly
+// what the new device played.
+TEST_F(PlaybackTest, ALostDeviceIsReplacedAndPlaybackGoesOnWhereItWas) {
+    const std::string path = Make("long.wav", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 2.0));
+    ASSERT_EQ(Build(path), S_OK);
+    ComPtr<IBaseFilter> renderer;
+    ASSERT_EQ(graph->FindFilterByName(u"Audio Renderer", renderer.Put()), S_OK);
+    ComPtr<IReferenceClock> clock;
+    ASSERT_EQ(renderer.As(IID_IReferenceClock, &clock), S_OK);
+    const auto now = [&] {
+        REFERENCE_TIME time = 0;
+        clock->GetTime(&time);
+        return time;
+    };
+    ResetGainStateForTesting();
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return now() >= UNITS / 2; }));
+    const REFERENCE_TIME before = now();
+    static_cast<AudioRenderer*>(renderer.Get())->ReopenLostDevice();
+    const REFERENCE_TIME after = now();
+    EXPECT_GE(after, before) << "the clock never goes back";
+    EXPECT_LT(after - before, UNITS / 5) << "nor jumps ahead";
+    EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
+    EXPECT_GE(now(), 2 * UNITS - UNITS / 10) << "the clock went on to the end";
+    const std::vector<uint8_t> played = WithoutSilentFrames(Played(), 4, 0);
+    const std::vector<uint8_t> expected = WithoutSilentFrames(Expected(), 4, 0);
+    ASSERT_GT(played.size(), 0u);
+    ASSERT_LT(played.size(), expected.size());
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), expected.end() - static_cast<std::ptrdiff_t>(played.size())))
+        << "the new device plays the rest of the stream, nothing repeated or lost";
+    const double framesBefore = static_cast<double>(after) * 44100 / UNITS;
+    EXPECT_NEAR(static_cast<double>(played.size() / 4), static_cast<double>(expected.size() / 4) - framesBefore, 4410);
 }
 
 struct BrokenCase {

@@ -49,13 +49,29 @@ bool InitAudio() {
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
+// Starts the audio subsystem once more and opens its default device, else a device of the
+// silent `dummy` driver; 0, with the subsystem left as it was, when neither opens.
+SDL_AudioDeviceID OpenAnyDevice(const SDL_AudioSpec& want, SDL_AudioSpec* obtained) {
+    if (InitAudio()) {
+        const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, obtained, 0);
+        if (id != 0) return id;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    // A machine without sound: SDL may pick a driver whose device cannot be opened.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (!InitAudio()) return 0;
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, obtained, 0);
+    if (id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return id;
+}
+
 }  // namespace
 
 HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::unique_ptr<AudioDevice>* device) {
     device->reset();
     if (format.channels <= 0 || format.channels > kMaxDeviceChannels || format.sampleRate <= 0) return E_FAIL;
     std::unique_ptr<AudioDevice> opened(new AudioDevice(format, std::move(ended)));
-    SDL_AudioSpec want{};
+    SDL_AudioSpec& want = opened->wanted;
     want.freq = format.sampleRate;
     want.format = DeviceFormatOf(format.sampleFormat);
     want.channels = static_cast<Uint8>(format.channels);
@@ -69,22 +85,42 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::uni
         std::min(static_cast<size_t>(format.sampleRate) * kQueueMilliseconds / 1000, kMaxQueueBytes / frameBytes);
     const size_t capacity = std::max<size_t>(queueFrames, 2u * want.samples) * frameBytes;
     opened->ring = std::make_unique<AudioRing>(capacity);
-    if (InitAudio()) {
-        opened->id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened->obtained, 0);
-        if (opened->id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    if (opened->id == 0) {
-        // A machine without sound: SDL may pick a driver whose device cannot be opened.
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        if (!InitAudio()) return E_FAIL;
-        opened->id = SDL_OpenAudioDevice(nullptr, 0, &want, &opened->obtained, 0);
-        if (opened->id == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return E_FAIL;
-        }
-    }
+    opened->id = OpenAnyDevice(want, &opened->obtained);
+    if (opened->id == 0) return E_FAIL;
     *device = std::move(opened);
     return S_OK;
+}
+
+bool AudioDevice::Lost() {
+    std::lock_guard<std::mutex> guard(idLock);
+    // After a reopen that found no device there is nothing left to lose.
+    return id != 0 && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED;
+}
+
+HRESULT AudioDevice::Reopen() {
+    std::lock_guard<std::mutex> guard(idLock);
+    SDL_CloseAudioDevice(id);
+    // Starting the subsystem afresh finds the devices there are now and the new default.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        // What the lost device was handed counts as played: the clock goes on from there.
+        std::lock_guard<std::mutex> clock(clockLock);
+        const REFERENCE_TIME played = paused ? pausedAt : PlayedAt(std::chrono::steady_clock::now());
+        framesBefore = av_rescale(played, obtained.freq, UNITS);
+        framesInPeriod = 0;
+        periodStart = std::chrono::steady_clock::now();
+    }
+    // The same spec with no changes allowed: the new device takes the format of the old one.
+    SDL_AudioSpec reopened{};
+    id = OpenAnyDevice(wanted, &reopened);
+    if (id == 0) return E_FAIL;
+    SDL_PauseAudioDevice(id, PausedNow() ? 1 : 0);
+    return S_OK;
+}
+
+bool AudioDevice::PausedNow() {
+    std::lock_guard<std::mutex> guard(clockLock);
+    return paused;
 }
 
 AudioDevice::AudioDevice(const PcmFormat& format, EndedCallback ended)
@@ -107,11 +143,15 @@ void AudioDevice::Start() {
         // The period in progress continues where it stood when the device paused.
         periodStart += std::chrono::steady_clock::now() - pauseBegan;
     }
+    std::lock_guard<std::mutex> guard(idLock);
     SDL_PauseAudioDevice(id, 0);
 }
 
 void AudioDevice::Pause() {
-    SDL_PauseAudioDevice(id, 1);
+    {
+        std::lock_guard<std::mutex> guard(idLock);
+        SDL_PauseAudioDevice(id, 1);
+    }
     std::lock_guard<std::mutex> guard(clockLock);
     if (paused) return;
     pauseBegan = std::chrono::steady_clock::now();

@@ -40,9 +40,12 @@ HRESULT AudioRenderer::OpenDevice() {
     std::unique_ptr<AudioDevice> opened;
     RETURN_IF_FAILED(AudioDevice::Open(format, [this] { RaiseGraphEvent(EC_COMPLETE, S_OK, 0); }, &opened));
     opened->SetVolume(volume);
-    CriticalSectionLock lock(receiveLock);
-    std::lock_guard<std::mutex> guard(deviceLock);
-    device = std::move(opened);
+    {
+        CriticalSectionLock lock(receiveLock);
+        std::lock_guard<std::mutex> guard(deviceLock);
+        device = std::move(opened);
+    }
+    StartWatch();
     return S_OK;
 }
 
@@ -50,6 +53,7 @@ HRESULT AudioRenderer::OpenDevice() {
 // (which joins the device's thread).
 void AudioRenderer::CloseDevice() {
     if (!device) return;
+    StopWatch();
     device->BeginFlush();
     std::unique_ptr<AudioDevice> closing;
     {
@@ -126,4 +130,34 @@ void AudioRenderer::BeginFlush() {
 void AudioRenderer::EndFlush() {
     CriticalSectionLock lock(filterLock);
     if (device) device->EndFlush();
+}
+
+void AudioRenderer::ReopenLostDevice() {
+    if (FAILED(device->Reopen())) RaiseGraphEvent(EC_ERRORABORT, E_FAIL, 0);
+}
+
+void AudioRenderer::StartWatch() {
+    watchStopping = false;
+    watch = std::thread(&AudioRenderer::Watch, this);
+}
+
+void AudioRenderer::StopWatch() {
+    {
+        std::lock_guard<std::mutex> guard(watchLock);
+        watchStopping = true;
+    }
+    watchWake.notify_all();
+    if (watch.joinable()) watch.join();
+}
+
+// A headset unplugged stops its device and with it the clock; five looks a second find that
+// long before the player's stall rule would end playback.
+void AudioRenderer::Watch() {
+    constexpr auto kInterval = std::chrono::milliseconds(200);
+    std::unique_lock<std::mutex> guard(watchLock);
+    while (!watchWake.wait_for(guard, kInterval, [this] { return watchStopping; })) {
+        guard.unlock();
+        if (device->Lost()) ReopenLostDevice();
+        guard.lock();
+    }
 }

@@ -3,11 +3,13 @@
 // of a decibel; and IReferenceClock, the graph's clock, from what the device has played
 // (running on past the end of the audio). It raises EC_COMPLETE once the last sample of the
 // stream was played. The device opens when the filter leaves the stopped state and closes
-// when it stops. Graph thread, except where a method says otherwise.
+// when it stops; one that goes away meanwhile is replaced by the default device. Graph thread, except where a method says otherwise.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "framework/filter_base.h"
 #include "platform/dshow/control.h"
@@ -51,11 +53,20 @@ public:
     void BeginFlush();
     void EndFlush();
 
+    // The device went away: reopens the default device (or the `dummy` driver) and goes on
+    // from where it was, or aborts the graph when none opens. Called by the renderer's
+    // watch when SDL reports the loss, and by tests in place of an unplugged headset.
+    // While the renderer is paused or running; any thread but the graph thread.
+    void ReopenLostDevice();
+
     CriticalSection receiveLock;
 
 private:
     HRESULT OpenDevice();
     void CloseDevice();
+    void StartWatch();
+    void StopWatch();
+    void Watch();
 
     CriticalSection filterLock;
     std::unique_ptr<AudioRendererInput> input;
@@ -67,4 +78,10 @@ private:
     std::atomic<LONG> volume{0};
     // The clock before the current device: time played by earlier devices.
     std::atomic<REFERENCE_TIME> earlierTime{0};
+
+    // Looks for a lost device while the device is open.
+    std::thread watch;
+    std::mutex watchLock;
+    std::condition_variable watchWake;
+    bool watchStopping = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/media/formats/pcm_format.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/com/task_memory.h"
@@ -9,6 +10,21 @@ namespace {
 // Beyond these a stream is not something a device will play.
 constexpr int kMaxChannels = 32;
 constexpr int kMaxSampleRate = 768000;
+
+// Audio devices play at most this many speakers.
+constexpr int kMaxDeviceChannels = 8;
+
+// What the amplifier takes: it refuses fewer than 8 and more than 2^31-1 samples per second,
+// and audio must never reach the device around it.
+constexpr int64_t kMinSamplesPerSecond = 8;
+constexpr int64_t kMaxSamplesPerSecond = INT32_MAX;
+
+bool IsOfferable(const PcmFormat& format) {
+    const int64_t samplesPerSecond = int64_t{format.channels} * format.sampleRate;
+    return format.channels > 0 && format.channels <= kMaxChannels && format.sampleRate > 0 &&
+           format.sampleRate <= kMaxSampleRate && samplesPerSecond >= kMinSamplesPerSecond &&
+           samplesPerSecond <= kMaxSamplesPerSecond;
+}
 
 bool IsDeliverable(AVSampleFormat format) {
     return format == AV_SAMPLE_FMT_U8 || format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S32 ||
@@ -30,11 +46,23 @@ std::vector<PcmFormat> OfferedPcmFormats(AVSampleFormat decoderFormat, int sampl
     own.sampleRate = sampleRate;
     own.channels = layout.nb_channels;
     own.channelMask = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
-    std::vector<PcmFormat> offered;
-    if (IsDeliverable(own.sampleFormat)) offered.push_back(own);
+    std::vector<PcmFormat> candidates;
+    if (IsDeliverable(own.sampleFormat)) candidates.push_back(own);
     if (own.sampleFormat != AV_SAMPLE_FMT_FLT) {
         own.sampleFormat = AV_SAMPLE_FMT_FLT;
-        offered.push_back(own);
+        candidates.push_back(own);
+    }
+    // A device plays at most eight speakers: more are also offered mixed down.
+    if (own.channels > kMaxDeviceChannels) {
+        for (const uint64_t mask : {uint64_t{AV_CH_LAYOUT_7POINT1}, uint64_t{AV_CH_LAYOUT_STEREO}}) {
+            own.channels = __builtin_popcountll(mask);
+            own.channelMask = mask;
+            candidates.push_back(own);
+        }
+    }
+    std::vector<PcmFormat> offered;
+    for (const PcmFormat& candidate : candidates) {
+        if (IsOfferable(candidate)) offered.push_back(candidate);
     }
     return offered;
 }

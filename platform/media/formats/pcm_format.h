@@ -23,7 +23,10 @@ struct PcmFormat {
 };
 
 // The formats a decoder's output is offered in, best first: its own sample format made packed
-// when that is one of the five, then 32-bit float; same rate and speakers.
+// when that is one of the five, then 32-bit float, with the same rate and speakers; for more
+// than 8 speakers then 32-bit float mixed down to 7.1 and to stereo. Only formats the
+// amplifier takes are offered (8 to 2^31-1 samples per second, at most 32 speakers and
+// 768 kHz): the list is empty for a stream that must stay unplayed.
 std::vector<PcmFormat> OfferedPcmFormats(AVSampleFormat decoderFormat, int sampleRate, const AVChannelLayout& layout);
 
 // The speaker layout for swresample: the mask when it fits the count, else the default.

@@ -1,5 +1,6 @@
 #include "platform/media/graph/detail/graph_builder.h"
 
+#include "framework/media_type_record.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/graph/detail/filter_graph.h"
 #include "platform/media/graph/detail/graph_pins.h"
@@ -78,10 +79,31 @@ HRESULT GraphBuilder::RenderOutput(IPin* output, Attempt* attempt, int depth) {
 }
 
 // Connects the output to one input and renders what the input's filter puts out; undone
-// completely when any of it fails.
+// completely when any of it fails. When the pins connect but what follows cannot be
+// rendered with the type they agreed on, each type the output offers is tried in turn: a
+// filter already in the graph (the amplifier) takes a many-channel stream that no renderer
+// plays, and the output's later, downmixed types are what reach the renderer through it.
 HRESULT GraphBuilder::TryInput(IPin* output, IPin* input, IBaseFilter* filter, Attempt* attempt, int depth) {
+    bool connected = false;
+    const HRESULT result = TryInputWith(output, input, filter, nullptr, attempt, depth, &connected);
+    if (SUCCEEDED(result) || !connected) return result;
+    IEnumMediaTypes* types = nullptr;
+    if (FAILED(output->EnumMediaTypes(&types)) || types == nullptr) return result;
+    HRESULT retried = result;
+    AM_MEDIA_TYPE* type = nullptr;
+    while (FAILED(retried) && types->Next(1, &type, nullptr) == S_OK && type != nullptr) {
+        retried = TryInputWith(output, input, filter, type, attempt, depth, &connected);
+        DestroyTaskType(type);
+    }
+    types->Release();
+    return SUCCEEDED(retried) ? retried : result;
+}
+
+HRESULT GraphBuilder::TryInputWith(IPin* output, IPin* input, IBaseFilter* filter, const AM_MEDIA_TYPE* type,
+                                   Attempt* attempt, int depth, bool* connected) {
     Attempt tried;
-    HRESULT result = graph.ConnectPins(output, input, nullptr);
+    HRESULT result = graph.ConnectPins(output, input, type);
+    *connected = SUCCEEDED(result);
     if (SUCCEEDED(result)) {
         tried.connections.emplace_back(ComPtr<IPin>::Share(output), ComPtr<IPin>::Share(input));
         result = RenderOutputsOf(filter, &tried, depth + 1);

@@ -14,6 +14,18 @@ PcmFormat FormatOfFrame(const AVFrame& frame) {
     return format;
 }
 
+// A layout the resampler can mix to `outputChannels` speakers: one that names no speakers
+// cannot be mixed down, so its channels are taken in the order a wave file without a speaker
+// mask has (front left, front right, centre, low frequency, back, ...).
+AVChannelLayout MixableLayout(const AVChannelLayout& layout, int outputChannels) {
+    AVChannelLayout mixable{};
+    if (layout.order == AV_CHANNEL_ORDER_NATIVE || layout.nb_channels == outputChannels || layout.nb_channels >= 64 ||
+        av_channel_layout_from_mask(&mixable, (uint64_t{1} << layout.nb_channels) - 1) < 0) {
+        av_channel_layout_copy(&mixable, &layout);
+    }
+    return mixable;
+}
+
 }  // namespace
 
 HRESULT AudioDecoder::Create(MediaFile& file, int stream, std::unique_ptr<AudioDecoder>* decoder) {
@@ -36,13 +48,18 @@ HRESULT AudioDecoder::Create(MediaFile& file, int stream, std::unique_ptr<AudioD
         decoder->reset();
         return E_OUTOFMEMORY;
     }
+    // A stream the amplifier cannot take stays unplayed, as if the file did not have it.
+    if ((*decoder)->offered.empty()) {
+        decoder->reset();
+        return VFW_E_UNSUPPORTED_STREAM;
+    }
     return S_OK;
 }
 
 AudioDecoder::AudioDecoder(MediaFile& file, int stream, CodecContextOwner opened)
     : file(file), stream(stream), codec(std::move(opened)), packet(av_packet_alloc()), frame(av_frame_alloc()) {
     offered = OfferedPcmFormats(codec->sample_fmt, codec->sample_rate, codec->ch_layout);
-    output = offered.front();
+    if (!offered.empty()) output = offered.front();
 }
 
 AudioDecoder::~AudioDecoder() = default;
@@ -66,13 +83,19 @@ HRESULT AudioDecoder::Next(const uint8_t** data, int* frames) {
         av_frame_unref(frame.get());
         const int result = avcodec_receive_frame(codec.get(), frame.get());
         if (result == 0) {
-            if (Convert(data, frames)) return S_OK;
+            if (Convert(data, frames)) return Delivered(*frames);
         } else if (result == AVERROR_EOF || (inputEnded && result == AVERROR(EAGAIN))) {
-            return Drain(data, frames) ? S_OK : S_FALSE;
-        } else if (!Feed()) {
-            return S_FALSE;
+            return Drain(data, frames) ? Delivered(*frames) : S_FALSE;
+        } else {
+            if (result != AVERROR(EAGAIN)) packetsRefused.fetch_add(1, std::memory_order_relaxed);
+            if (!Feed()) return S_FALSE;
         }
     }
+}
+
+HRESULT AudioDecoder::Delivered(int frames) {
+    framesDelivered.fetch_add(frames, std::memory_order_relaxed);
+    return S_OK;
 }
 
 // Hands the decoder the stream's next packet, or the end of the stream. A packet the decoder
@@ -84,7 +107,8 @@ bool AudioDecoder::Feed() {
         avcodec_send_packet(codec.get(), nullptr);
         return true;
     }
-    avcodec_send_packet(codec.get(), packet.get());
+    const int sent = avcodec_send_packet(codec.get(), packet.get());
+    if (sent < 0 && sent != AVERROR(EAGAIN)) packetsRefused.fetch_add(1, std::memory_order_relaxed);
     av_packet_unref(packet.get());
     return true;
 }
@@ -94,9 +118,11 @@ bool AudioDecoder::ConfigureResampler() {
     if (resampler && input == resamplerInput) return true;
     AVChannelLayout outLayout = ChannelLayoutOf(output);
     SwrContext* raw = nullptr;
-    int result = swr_alloc_set_opts2(&raw, &outLayout, output.sampleFormat, output.sampleRate, &frame->ch_layout,
+    AVChannelLayout inLayout = MixableLayout(frame->ch_layout, output.channels);
+    int result = swr_alloc_set_opts2(&raw, &outLayout, output.sampleFormat, output.sampleRate, &inLayout,
                                      input.sampleFormat, input.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&outLayout);
+    av_channel_layout_uninit(&inLayout);
     resampler.reset(raw);
     if (result >= 0) result = swr_init(resampler.get());
     if (result < 0) {
@@ -131,13 +157,13 @@ bool AudioDecoder::Convert(const uint8_t** data, int* frames) {
 // target is dropped, to the sample.
 void AudioDecoder::DropBeforeTarget(const uint8_t** data, int* frames) {
     if (!dropping || *frames <= 0) return;
-    const int64_t timestamp = frame->best_effort_timestamp;
-    if (timestamp == AV_NOPTS_VALUE) {
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME ahead = 0;
+    if (!file.MediaTimeOf(stream, frame->best_effort_timestamp, &start) || __builtin_sub_overflow(dropBefore, start, &ahead)) {
         dropping = false;
         return;
     }
-    const REFERENCE_TIME start = file.MediaTimeOf(stream, timestamp);
-    const int64_t early = av_rescale(dropBefore - start, output.sampleRate, UNITS);
+    const int64_t early = av_rescale(ahead, output.sampleRate, UNITS);
     if (early <= 0) {
         dropping = false;
     } else if (early >= *frames) {

@@ -62,7 +62,9 @@ public:
 private:
     BufferNeeds Buffers() const override {
         const LONG frameBytes = connected.BytesPerFrame();
-        return {kBufferCount, connected.sampleRate * kBufferMilliseconds / 1000 * frameBytes, frameBytes};
+        // At the lowest rates 50 ms is less than one frame; a buffer always holds one.
+        const LONG frames = std::max(1, connected.sampleRate * kBufferMilliseconds / 1000);
+        return {kBufferCount, frames * frameBytes, frameBytes};
     }
 
     void OnStreamStart() override {

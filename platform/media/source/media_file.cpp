@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/dshow/errors.h"
 #include "platform/media/source/detail/local_file_url.h"
 #include "platform/media/source/ffmpeg_error.h"
 
@@ -18,9 +19,36 @@ struct DictionaryOwner {
     ~DictionaryOwner() { av_dict_free(&dictionary); }
 };
 
+constexpr const char* kUrlScheme = "file:";
+
 // The first origin of media time: the file's start when it has one.
 int64_t FileStart(const AVFormatContext& format) {
     return format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
+}
+
+// A time rescaled from a file's field; false when the field is unknown, or the result does
+// not fit (the library then answers INT64_MIN).
+bool Rescaled(int64_t value, AVRational from, AVRational to, int64_t* result) {
+    if (value == AV_NOPTS_VALUE) return false;
+    *result = av_rescale_q(value, from, to);
+    return *result != INT64_MIN;
+}
+
+// A length from the file: positive and fitting, else 0 (unknown).
+REFERENCE_TIME CheckedLength(int64_t value, AVRational from) {
+    REFERENCE_TIME length = 0;
+    return Rescaled(value, from, AVRational{1, UNITS}, &length) && length > 0 ? length : 0;
+}
+
+int64_t SaturatedSum(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b < 0 ? INT64_MIN + 1 : INT64_MAX;
+}
+
+REFERENCE_TIME FileStartTime(const AVFormatContext& format) {
+    REFERENCE_TIME start = 0;
+    return Rescaled(FileStart(format), AVRational{1, AV_TIME_BASE}, AVRational{1, UNITS}, &start) ? start : 0;
 }
 
 // The video stream to show: the default one, else the largest picture; never an attached
@@ -51,22 +79,31 @@ HRESULT MediaFile::Open(const std::string& nameBytes, std::unique_ptr<MediaFile>
         if (reason != nullptr) *reason = "no file name";
         return STG_E_FILENOTFOUND;
     }
+    std::unique_ptr<FileInput> input;
+    RETURN_IF_FAILED(FileInput::Open(url.substr(std::strlen(kUrlScheme)), &input, reason));
+    AVFormatContext* raw = avformat_alloc_context();
+    if (raw == nullptr) return E_OUTOFMEMORY;
+    raw->pb = input->Context();
+    // The file is read through `pb`; the list still holds any file a format would open beside it.
     DictionaryOwner options;
     av_dict_set(&options.dictionary, "protocol_whitelist", "file", 0);
-    AVFormatContext* raw = nullptr;
     int result = avformat_open_input(&raw, url.c_str(), nullptr, &options.dictionary);
     if (result >= 0) {
         InputFormatOwner owner(raw);
         // Only the stream analysis reads this far, so the limit can follow the format found.
         if (std::strcmp(owner->iformat->name, "wav") == 0) owner->probesize = kWavProbeBytes;
         result = avformat_find_stream_info(owner.get(), nullptr);
-        if (result >= 0) file->reset(new MediaFile(std::move(owner)));
+        if (result >= 0) file->reset(new MediaFile(std::move(input), std::move(owner)));
     }
-    if (result < 0 && reason != nullptr) *reason = FfmpegErrorText(result);
-    return ResultFromFfmpeg(result);
+    if (result >= 0) return S_OK;
+    // The file opened as a regular file, so what failed was reading it: a header cut short
+    // or a size that claims gigabytes, whatever error value the library gives.
+    if (reason != nullptr) *reason = "the file is damaged or not a media file (" + FfmpegErrorText(result) + ")";
+    return VFW_E_INVALID_FILE_FORMAT;
 }
 
-MediaFile::MediaFile(InputFormatOwner opened) : format(std::move(opened)) {
+MediaFile::MediaFile(std::unique_ptr<FileInput> opened, InputFormatOwner context)
+    : input(std::move(opened)), format(std::move(context)) {
     const int audio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     audioStream = audio < 0 ? -1 : audio;
     videoStream = BestVideoStream(*format);
@@ -83,16 +120,10 @@ MediaFile::~MediaFile() {
 }
 
 REFERENCE_TIME MediaFile::Duration() const {
-    if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
-        return av_rescale(format->duration, UNITS, AV_TIME_BASE);
-    }
-    if (audioStream >= 0) {
-        const AVStream* stream = format->streams[audioStream];
-        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-            return av_rescale_q(stream->duration, stream->time_base, AVRational{1, UNITS});
-        }
-    }
-    return 0;
+    const REFERENCE_TIME whole = CheckedLength(format->duration, AVRational{1, AV_TIME_BASE});
+    if (whole > 0 || audioStream < 0) return whole;
+    const AVStream* stream = format->streams[audioStream];
+    return CheckedLength(stream->duration, stream->time_base);
 }
 
 bool MediaFile::Tag(const char* key, std::string* value) const {
@@ -155,19 +186,19 @@ HRESULT MediaFile::Seek(REFERENCE_TIME position) {
         queue.clear();
     }
     fileEnded = false;
-    const int64_t target = FileStart(*format) + av_rescale(position < 0 ? 0 : position, AV_TIME_BASE, UNITS);
+    const int64_t target = SaturatedSum(FileStart(*format), av_rescale(position < 0 ? 0 : position, AV_TIME_BASE, UNITS));
     const int result = av_seek_frame(format.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     return ResultFromFfmpeg(result);
 }
 
-REFERENCE_TIME MediaFile::MediaTimeOf(int index, int64_t timestamp) const {
-    const AVStream* stream = format->streams[index];
-    const REFERENCE_TIME time = av_rescale_q(timestamp, stream->time_base, AVRational{1, UNITS});
-    return time - av_rescale(FileStart(*format), UNITS, AV_TIME_BASE);
+bool MediaFile::MediaTimeOf(int index, int64_t timestamp, REFERENCE_TIME* mediaTime) const {
+    REFERENCE_TIME time = 0;
+    if (!Rescaled(timestamp, format->streams[index]->time_base, AVRational{1, UNITS}, &time)) return false;
+    return !__builtin_sub_overflow(time, FileStartTime(*format), mediaTime);
 }
 
 int64_t MediaFile::TimestampOf(int index, REFERENCE_TIME mediaTime) const {
     const AVStream* stream = format->streams[index];
-    const REFERENCE_TIME absolute = mediaTime + av_rescale(FileStart(*format), UNITS, AV_TIME_BASE);
+    const REFERENCE_TIME absolute = SaturatedSum(mediaTime, FileStartTime(*format));
     return av_rescale_q(absolute, AVRational{1, UNITS}, stream->time_base);
 }

@@ -4,8 +4,24 @@
 #include "platform/com/wide_string.h"
 #include "platform/crt/path_text.h"
 #include "platform/dshow/errors.h"
+#include "platform/media/source/detail/audio_decoder.h"
 #include "platform/media/source/detail/audio_output_pin.h"
 #include "platform/media/source/detail/video_output_pin.h"
+
+namespace {
+
+// A tag of hundreds of thousands of characters is no title or comment anyone reads, and
+// laying out such a text froze the window for many seconds.
+constexpr size_t kMaxTagUnits = 4096;
+
+// The tag's length once cut to the limit, never between the halves of a surrogate pair.
+size_t TagTextLength(const std::u16string& text) {
+    if (text.size() <= kMaxTagUnits) return text.size();
+    const char16_t last = text[kMaxTagUnits - 1];
+    return last >= 0xD800 && last <= 0xDBFF ? kMaxTagUnits - 1 : kMaxTagUnits;
+}
+
+}  // namespace
 
 HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
     if (source == nullptr) return E_POINTER;
@@ -18,6 +34,7 @@ HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
         std::unique_ptr<AudioDecoder> decoder;
         opened.SetStreamRead(opened.AudioStream(), true);
         if (SUCCEEDED(AudioDecoder::Create(opened, opened.AudioStream(), &decoder))) {
+            filter->audioDecoder = decoder.get();
             filter->audioPin = MakeAudioOutputPin(filter, &filter->filterLock, std::move(decoder));
             filter->pins.push_back(filter->audioPin.get());
         }
@@ -45,6 +62,7 @@ MediaSource::~MediaSource() {
 
 HRESULT MediaSource::InnerQueryInterface(REFIID iid, void** object) {
     if (iid == IID_IAMMediaContent) return HandOutInterface(static_cast<IAMMediaContent*>(this), object);
+    if (iid == IID_IAudioDecoding) return HandOutInterface(static_cast<IAudioDecoding*>(this), object);
     return FilterBase::InnerQueryInterface(iid, object);
 }
 
@@ -126,7 +144,8 @@ HRESULT MediaSource::Content(std::initializer_list<const char*> keys, BSTR* text
     for (const char* key : keys) {
         if (!file->Tag(key, &value)) continue;
         const std::u16string wide = WideFromUtf8(value);
-        *text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+        const size_t length = TagTextLength(wide);
+        *text = SysAllocStringLen(wide.data(), static_cast<UINT>(length));
         return *text != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     return VFW_E_NOT_FOUND;
@@ -146,3 +165,11 @@ HRESULT MediaSource::get_MoreInfoURL(BSTR* text) { return Content({}, text); }
 HRESULT MediaSource::get_MoreInfoBannerImage(BSTR* text) { return Content({}, text); }
 HRESULT MediaSource::get_MoreInfoBannerURL(BSTR* text) { return Content({}, text); }
 HRESULT MediaSource::get_MoreInfoText(BSTR* text) { return Content({}, text); }
+
+HRESULT MediaSource::GetAudioDecoding(LONGLONG* framesDelivered, LONGLONG* packetsRefused) {
+    if (framesDelivered == nullptr || packetsRefused == nullptr) return E_POINTER;
+    if (audioDecoder == nullptr) return E_FAIL;
+    *framesDelivered = audioDecoder->FramesDelivered();
+    *packetsRefused = audioDecoder->PacketsRefused();
+    return S_OK;
+}

@@ -3,7 +3,8 @@
 // own while the filter is paused or running; a seek through any output moves the whole file
 // once (flush downstream, seek, new segment). It reports the file's tags through
 // IAMMediaContent: title; artist as the author; comment as the description; copyright; a
-// rating tag; a field the file does not have fails, so it shows no line. Graph thread,
+// rating tag; a field the file does not have fails, so it shows no line; a text longer than
+// 4,096 UTF-16 code units is cut there (before a surrogate pair it would split). Graph thread,
 // except where a method says otherwise.
 #pragma once
 
@@ -12,8 +13,10 @@
 
 #include "framework/filter_base.h"
 #include "platform/dshow/media_content.h"
+#include "platform/media/source/audio_decoding.h"
 #include "platform/media/source/detail/media_file.h"
 
+class AudioDecoder;
 class SourceStreamPin;
 
 constexpr CLSID CLSID_LumoraMediaSource = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x01}};
@@ -23,7 +26,7 @@ constexpr CLSID CLSID_LumoraMediaSource = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x
 // no audio or video stream the engine can read.
 HRESULT CreateMediaSource(LPCWSTR file, IBaseFilter** source);
 
-class MediaSource final : public FilterBase, public IAMMediaContent {
+class MediaSource final : public FilterBase, public IAMMediaContent, public IAudioDecoding {
 public:
     ~MediaSource() override;
 
@@ -52,6 +55,8 @@ public:
     HRESULT get_MoreInfoBannerURL(BSTR* text) override;
     HRESULT get_MoreInfoText(BSTR* text) override;
 
+    HRESULT GetAudioDecoding(LONGLONG* framesDelivered, LONGLONG* packetsRefused) override;
+
     MediaFile& File() { return *file; }
     // Media time at which the current segment began.
     REFERENCE_TIME SegmentStart() const { return segmentStart; }
@@ -67,6 +72,7 @@ private:
     CriticalSection filterLock;
     std::unique_ptr<MediaFile> file;
     std::unique_ptr<SourceStreamPin> audioPin;
+    const AudioDecoder* audioDecoder = nullptr;  // owned by the audio pin
     std::unique_ptr<SourceStreamPin> videoPin;
     std::vector<PinBase*> pins;
     REFERENCE_TIME segmentStart = 0;

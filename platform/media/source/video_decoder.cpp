@@ -63,12 +63,13 @@ HRESULT VideoDecoder::Next(REFERENCE_TIME* start, REFERENCE_TIME* stop) {
             continue;
         }
         if (result < 0) return S_FALSE;
-        const int64_t stamp = frame->best_effort_timestamp;
-        *start = stamp != AV_NOPTS_VALUE ? file.MediaTimeOf(stream, stamp) : nextStart;
-        const REFERENCE_TIME duration = frame->pkt_duration > 0
+        REFERENCE_TIME stamped = 0;
+        *start = file.MediaTimeOf(stream, frame->best_effort_timestamp, &stamped) ? stamped : nextStart;
+        const REFERENCE_TIME stated = frame->pkt_duration > 0
             ? av_rescale_q(frame->pkt_duration, file.Stream(stream)->time_base, AVRational{1, UNITS})
-            : frameDuration;
-        *stop = *start + duration;
+            : 0;
+        // A duration or a time from a broken file may not fit: such a picture lasts no time.
+        if (__builtin_add_overflow(*start, stated > 0 ? stated : frameDuration, stop)) *stop = *start;
         nextStart = *stop;
         // After a restart decoding begins at a key frame before the target: the pictures
         // that are over before it are not shown.

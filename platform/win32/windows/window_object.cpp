@@ -63,7 +63,11 @@ bool WindowObject::Move(int x, int y, int width, int height) {
 }
 
 RECT WindowObject::ScreenRect() const {
-    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    // From the top-level widget's own geometry, the record its frame's rectangle comes from
+    // too: just after the window manager framed the window, the platform window's position
+    // that mapToGlobal reads can still be the old one.
+    const QWidget* top = widget->window();
+    const QPoint origin = top->geometry().topLeft() + widget->mapTo(top, QPoint(0, 0));
     return RECT{origin.x(), origin.y(), origin.x() + widget->width(), origin.y() + widget->height()};
 }
 

@@ -1,7 +1,8 @@
 // The audio output on SDL2: one opened device that plays interleaved PCM written to it, its
 // volume, a clock of what it has really played, and the end of the stream once the last
 // sample was played. Opens the system's device when there is one and falls back to SDL's
-// silent `dummy` driver, which keeps real time, so a machine without sound still plays.
+// silent `dummy` driver, which keeps real time, so a machine without sound still plays; a
+// device that goes away can be replaced by the default one without losing what was queued.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -59,6 +60,16 @@ public:
     // The driver that plays ("pulseaudio", "alsa", "disk", "dummy", ...).
     const char* DriverName() const;
 
+    // Whether SDL has stopped the device because it went away (a headset unplugged). Any
+    // thread.
+    bool Lost();
+    // Closes the device and opens the default one, or failing that one of the `dummy`
+    // driver, in the same format, paused or playing as before. What was queued plays on
+    // the new device and the clock goes on from where it stood. E_FAIL when no device opens
+    // (nothing plays then). Any thread but the device's own; never while the device is
+    // being destroyed.
+    HRESULT Reopen();
+
 private:
     AudioDevice(const PcmFormat& format, EndedCallback ended);
     static void SDLCALL FeedCallback(void* self, Uint8* stream, int length);
@@ -66,8 +77,12 @@ private:
     void ApplyVolume(Uint8* stream, int length) const;
     REFERENCE_TIME PlayedAt(std::chrono::steady_clock::time_point now) const;
 
+    bool PausedNow();
+
     PcmFormat input;
+    SDL_AudioSpec wanted{};
     SDL_AudioSpec obtained{};
+    std::mutex idLock;  // guards id, which a reopen replaces
     SDL_AudioDeviceID id = 0;
     int deviceFrameBytes = 0;
     std::unique_ptr<AudioRing> ring;

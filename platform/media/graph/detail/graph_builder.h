@@ -31,6 +31,9 @@ private:
 
     HRESULT RenderOutput(IPin* output, Attempt* attempt, int depth);
     HRESULT TryInput(IPin* output, IPin* input, IBaseFilter* filter, Attempt* attempt, int depth);
+    // One connection with `type` (null: negotiated); *connected tells whether the pins met.
+    HRESULT TryInputWith(IPin* output, IPin* input, IBaseFilter* filter, const AM_MEDIA_TYPE* type, Attempt* attempt,
+                         int depth, bool* connected);
     HRESULT RenderOutputsOf(IBaseFilter* filter, Attempt* attempt, int depth);
     void Undo(Attempt* attempt);
 

@@ -4,6 +4,7 @@
 // time.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // (at least one frame), S_FALSE at the end of the stream.
     HRESULT Next(const uint8_t** data, int* frames);
 
+    // Frames handed out by Next, and packets the decoder refused as broken, since the
+    // decoder was made. Any thread.
+    int64_t FramesDelivered() const { return framesDelivered.load(std::memory_order_relaxed); }
+    int64_t PacketsRefused() const { return packetsRefused.load(std::memory_order_relaxed); }
+
     // After MediaFile::Seek: forgets everything buffered and drops decoded audio that lies
     // before `position` (media time), so the output starts exactly there.
     void Restart(REFERENCE_TIME position);
@@ -37,6 +43,7 @@ public:
 private:
     AudioDecoder(MediaFile& file, int stream, CodecContextOwner codec);
     bool Feed();
+    HRESULT Delivered(int frames);
     bool Convert(const uint8_t** data, int* frames);
     bool Drain(const uint8_t** data, int* frames);
     bool ConfigureResampler();
@@ -55,4 +62,6 @@ private:
     bool inputEnded = false;
     bool dropping = false;
     REFERENCE_TIME dropBefore = 0;
+    std::atomic<int64_t> framesDelivered{0};
+    std::atomic<int64_t> packetsRefused{0};
 };

@@ -13,13 +13,16 @@
 #include "platform/com/hresult.h"
 #include "platform/dshow/reference_time.h"
 #include "platform/media/source/detail/ffmpeg_owners.h"
+#include "platform/media/source/file_input.h"
 
 class MediaFile {
 public:
-    // Opens the file with the given name bytes as a local file only (protocol "file", an
-    // absolute "file:" URL) and reads its stream information. On success *file owns the new
-    // object; on failure it is empty and the result says why (ResultFromFfmpeg), with the
-    // library's text in *reason when that is not null.
+    // Opens the file with the given name bytes as a local regular file only (FileInput; an
+    // absolute "file:" URL names it to FFmpeg) and reads its stream information. On success
+    // *file owns the new object; on failure it is empty and the result says why: a result of
+    // FileInput::Open, or VFW_E_INVALID_FILE_FORMAT when reading the opened file failed
+    // (whatever the library's error, even "out of memory" for a chunk that claims gigabytes),
+    // with a text in *reason when that is not null.
     static HRESULT Open(const std::string& nameBytes, std::unique_ptr<MediaFile>* file, std::string* reason);
     ~MediaFile();
     MediaFile(const MediaFile&) = delete;
@@ -31,7 +34,8 @@ public:
     int VideoStream() const { return videoStream; }
     const AVStream* Stream(int index) const { return format->streams[index]; }
 
-    // The length of the media, 0 when the file does not say.
+    // The length of the media, 0 when the file does not say or states one that is negative
+    // or does not fit.
     REFERENCE_TIME Duration() const;
 
     // The value of a tag of the file, or of its chosen audio or video stream; false when none
@@ -49,14 +53,15 @@ public:
     // from the start) and drops the packets that waited. Not while reading.
     HRESULT Seek(REFERENCE_TIME position);
 
-    // Converts a time stamp of the stream to media time from the start of the file, and
-    // back.
-    REFERENCE_TIME MediaTimeOf(int index, int64_t timestamp) const;
+    // Converts a time stamp of the stream to media time from the start of the file; false
+    // for a stamp that is unknown or whose media time does not fit. And back, saturated.
+    bool MediaTimeOf(int index, int64_t timestamp, REFERENCE_TIME* mediaTime) const;
     int64_t TimestampOf(int index, REFERENCE_TIME mediaTime) const;
 
 private:
-    explicit MediaFile(InputFormatOwner format);
+    MediaFile(std::unique_ptr<FileInput> input, InputFormatOwner format);
 
+    std::unique_ptr<FileInput> input;  // outlives the format context that reads through it
     InputFormatOwner format;
     int audioStream = -1;
     int videoStream = -1;

@@ -257,7 +257,10 @@ TEST_F(FilterGraphTest, PositionFollowsPlayingAndSeekingMovesIt) {
     ASSERT_EQ(control->Run(), S_OK);
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 3000));
     position->get_CurrentPosition(&now);
-    EXPECT_NEAR(now, 2.0, 0.05);
+    // The position is not held at the duration, so it has moved on by however long the
+    // completion took to reach this thread.
+    EXPECT_GE(now, 2.0 - 0.05);
+    EXPECT_LT(now, 2.0 + 0.5);
 }
 
 // Many real files state a shorter duration than their streams last (an MP3 without a frame

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "platform/dshow/errors.h"
 #include "platform/media/source/detail/media_file.h"
 #include "platform/media/source/ffmpeg_error.h"
+#include "tests/support/broken_media.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -147,6 +151,66 @@ TEST_F(MediaFileTest, PacketsOfTwoStreamsReadSeparately) {
     }
     EXPECT_EQ(videoPackets, 10);
     EXPECT_GE(audioPackets, 40) << "the audio read while looking for video waited in its queue";
+}
+
+// A FIFO without a writer once blocked the open forever.
+TEST_F(MediaFileTest, WhatIsNotARegularFileIsRefusedAtOnce) {
+    const std::string fifo = scratch.File("fifo.ogg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string directory = scratch.File("folder.wav");
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    struct Case {
+        std::string path;
+        HRESULT result;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {fifo, E_FILE_NOT_REGULAR, "is not a regular file"},
+        {"/dev/zero", E_FILE_NOT_REGULAR, "is not a regular file"},
+        {directory, E_FILE_IS_DIRECTORY, "is a directory"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<MediaFile> file;
+        std::string reason;
+        EXPECT_EQ(MediaFile::Open(c.path, &file, &reason), c.result) << c.path;
+        EXPECT_EQ(reason, c.reason) << c.path;
+        EXPECT_FALSE(file);
+    }
+}
+
+// The library answers "out of memory" for a chunk that claims gigabytes; that was reported
+// as the machine's fault.
+TEST_F(MediaFileTest, AFileThatCannotBeReadIsCalledDamaged) {
+    const std::vector<uint8_t> good = WavFile(WavFields{}, SinePcm16(4800, 2, 48000));
+    std::vector<uint8_t> claimsTwoGigabytes = good;
+    const uint32_t claim = 0x7FFFFFF0u;
+    std::memcpy(&claimsTwoGigabytes[16], &claim, sizeof claim);  // the format chunk's size
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"cut inside the header", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
+        {"format chunk claims 2 GB", claimsTwoGigabytes},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const std::string path = scratch.File("damaged.wav");
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        std::unique_ptr<MediaFile> file;
+        std::string reason;
+        EXPECT_EQ(MediaFile::Open(path, &file, &reason), VFW_E_INVALID_FILE_FORMAT) << name;
+        EXPECT_EQ(reason.rfind("the file is damaged or not a media file", 0), 0u) << name << ": " << reason;
+    }
+}
+
+// 2^56 samples at 48 kHz last longer than 100-nanosecond units can count.
+TEST_F(MediaFileTest, ADurationThatDoesNotFitIsUnknown) {
+    const std::string path = scratch.File("huge.rf64.wav");
+    ASSERT_TRUE(WriteBytes(path, Rf64File(uint64_t{1} << 56, SinePcm16(4800, 2, 48000))));
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(path, &file, nullptr), S_OK);
+    EXPECT_EQ(file->Duration(), 0);
+    REFERENCE_TIME time = 0;
+    EXPECT_FALSE(file->MediaTimeOf(file->AudioStream(), AV_NOPTS_VALUE, &time));
+    EXPECT_FALSE(file->MediaTimeOf(file->AudioStream(), INT64_MAX, &time)) << "a stamp whose media time overflows";
+    ASSERT_TRUE(file->MediaTimeOf(file->AudioStream(), 48000, &time));
+    EXPECT_EQ(time, UNITS);
 }
 
 }  // namespace

@@ -22,11 +22,17 @@ std::optional<ReceivedMessage> LastSize(const std::vector<ReceivedMessage>& rece
 
 class Geometry : public WindowTest {
 protected:
-    // A shown window whose frame the window manager has drawn.
+    // A shown window whose frame the window manager has drawn, at a place the layer has
+    // learnt from the server (under load the server's notice of the frame comes late).
     HWND CreateManaged(const RECT& outer, DWORD style = 0) {
         HWND window = CreateTopLevel(outer, style);
         const uint32_t native = NativeIdOf(window);
-        EXPECT_TRUE(PumpUntil([&] { return X().IsViewable(native) && X().Frame(native).has_value(); }));
+        EXPECT_TRUE(PumpUntil([&] {
+            if (!X().IsViewable(native) || !X().Frame(native).has_value()) return false;
+            RECT known{};
+            const std::optional<XRect> actual = X().OuterRect(native);
+            return GetWindowRect(window, &known) && actual && ToX(known) == *actual;
+        }));
         return window;
     }
 };
@@ -87,6 +93,10 @@ TEST_F(Geometry, MoveDuringCreatePlacesTheWindowBeforeItIsFirstShown) {
 
 TEST_F(Geometry, MoveWithoutSizeChangeSendsNoSize) {
     HWND window = CreateManaged(RECT{100, 120, 500, 420});
+    // On a loaded machine the window manager can tell this window's frame only after the
+    // window was first placed with the standard frame; the move below would then rightly
+    // change the client size. Placed once more, the client size follows the real frame.
+    MoveWindow(window, 100, 120, 400, 300, TRUE);
     ClearReceived();
     MoveWindow(window, 300, 200, 400, 300, TRUE);
     EXPECT_FALSE(LastSize(Received(), window).has_value());

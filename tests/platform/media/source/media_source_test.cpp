@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "platform/com/bstr.h"
+#include "platform/com/com_ptr.h"
+#include "platform/dshow/media_content.h"
+#include "platform/media/source/media_source.h"
+#include "tests/support/test_media.h"
+
+namespace {
+
+// A 400,000-character comment once froze the player's window for half a minute.
+TEST(MediaSource, LongTagTextsAreCutTo4096CodeUnitsNeverInsideASurrogatePair) {
+    const std::string grin = "\xF0\x9F\x98\x80";  // U+1F600: two code units
+    struct Case {
+        const char* name;
+        std::string title;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"short", "Song", u"Song"},
+        {"exactly the limit", std::string(4096, 'a'), std::u16string(4096, u'a')},
+        {"400,000 characters", std::string(400000, 'b'), std::u16string(4096, u'b')},
+        {"pair across the limit", std::string(4095, 'c') + grin, std::u16string(4095, u'c')},
+        {"pair before the limit", std::string(4094, 'd') + grin + "e", std::u16string(4094, u'd') + u"\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory scratch;
+        MediaRecipe recipe = AudioRecipe("wav", "pcm_s16le", "", 8000, 1, 0.1);
+        recipe.tags = {{"title", c.title}};
+        std::string error;
+        ASSERT_TRUE(WriteTestMedia(scratch.File("tagged.wav"), recipe, &error)) << error;
+        const std::string path = scratch.File("tagged.wav");
+        ComPtr<IBaseFilter> source;
+        ASSERT_EQ(CreateMediaSource(std::u16string(path.begin(), path.end()).c_str(), source.Put()), S_OK) << c.name;
+        ComPtr<IAMMediaContent> content;
+        ASSERT_EQ(source.As(IID_IAMMediaContent, &content), S_OK);
+        BSTR title = nullptr;
+        ASSERT_EQ(content->get_Title(&title), S_OK) << c.name;
+        EXPECT_TRUE(std::u16string(title, SysStringLen(title)) == c.expected) << c.name << ": " << SysStringLen(title);
+        SysFreeString(title);
+    }
+}
+
+}  // namespace
