@@ -2,16 +2,17 @@
 // added first, then the file rendered), to its end, and prints what the player would show:
 // the media content, the duration and the audio format. Exits 1 with a message when the file
 // cannot be rendered, aborts, stops making progress (the position standing for 15 s), or its
-// audio stream could not be decoded.
+// audio stream could not be decoded. With -o OUT it writes the amplified sound to a file
+// instead (file_render.h).
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "amplifier/amplifier_filter.h"
 #include "framework/media_type_record.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
-#include "platform/crt/path_text.h"
 #include "platform/crt/path_text.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/dshow/control.h"
@@ -23,23 +24,11 @@
 #include "platform/dshow/wave_format.h"
 #include "platform/media/graph/media_classes.h"
 #include "platform/media/graph/render_failure.h"
-#include "platform/media/source/audio_decoding.h"
+#include "tools/file_render.h"
+#include "tools/render_help.h"
+#include "tools/sound_decoded.h"
 
 namespace {
-
-constexpr const char* kHelp =
-    "Usage: lumora-render FILE\n"
-    "  or:  lumora-render --help | --version\n"
-    "Play FILE headless through Lumora's graph (the amplifier first, then the file rendered)\n"
-    "to its end on the sound device, and print its tags, duration and formats.\n"
-    "\n"
-    "  --help         show this help and exit\n"
-    "  --version      show the version and exit\n"
-    "\n"
-    "Exit status: 0 after playing to the end; 1 for a file that cannot be played, with\n"
-    "\"lumora-render: FILE: REASON (0xCODE)\" on standard error; 2 for wrong usage.\n"
-    "SDL_AUDIODRIVER=dummy plays silently; SDL_AUDIODRIVER=disk with SDL_DISKAUDIOFILE=out.raw\n"
-    "writes exactly what is played, as raw samples in the device's format.\n";
 
 std::string Narrow(const WCHAR* text) { return PathBytesFromWide(text); }
 
@@ -85,26 +74,6 @@ DWORD PrintAudioFormat(IGraphBuilder* graph) {
     std::printf("Audio: %u Hz, %u channels, %u-bit %s\n", wave.nSamplesPerSec, wave.nChannels, wave.wBitsPerSample,
                 wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM");
     return wave.nSamplesPerSec;
-}
-
-// Whether the audio stream played sound: not when it delivered no sample at all, nor when the
-// decoder refused packets and fewer than half the samples the duration promises came out
-// (a truncated file, or data labelled with a codec it is not in).
-bool SoundWasDecoded(IGraphBuilder* graph, double duration, DWORD sampleRate) {
-    ComPtr<IEnumFilters> filters;
-    if (FAILED(graph->EnumFilters(filters.Put()))) return true;
-    ComPtr<IBaseFilter> filter;
-    while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
-        ComPtr<IAudioDecoding> decoding;
-        LONGLONG delivered = 0;
-        LONGLONG refused = 0;
-        if (FAILED(filter.As(IID_IAudioDecoding, &decoding)) || FAILED(decoding->GetAudioDecoding(&delivered, &refused))) {
-            continue;
-        }
-        const double promised = duration * sampleRate;
-        return delivered > 0 && (refused == 0 || static_cast<double>(delivered) >= promised / 2);
-    }
-    return true;
 }
 
 // Headless, the pictures are decoded and timed but shown nowhere.
@@ -212,25 +181,65 @@ int Render(const char* name) {
     return 0;
 }
 
+struct Arguments {
+    const char* input = nullptr;
+    const char* output = nullptr;
+    bool overwrite = false;
+    bool help = false;
+    bool version = false;
+};
+
+// "--help" or "--version" alone, or options (-f, -o OUT) before one FILE; false for anything
+// else.
+bool ParseArguments(int argc, char** argv, Arguments* arguments) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        arguments->help = true;
+        return true;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        arguments->version = true;
+        return true;
+    }
+    int option = 0;
+    // "+": options end at the first file name, as POSIX has it.
+    while ((option = getopt(argc, argv, "+fo:")) != -1) {
+        if (option == 'f') {
+            arguments->overwrite = true;
+        } else if (option == 'o') {
+            arguments->output = optarg;
+        } else {
+            return false;
+        }
+    }
+    if (optind != argc - 1 || (arguments->overwrite && arguments->output == nullptr)) return false;
+    arguments->input = argv[optind];
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: lumora-render FILE\n");
+    // getopt's own messages would come before the usage; ours say enough.
+    opterr = 0;
+    Arguments arguments;
+    if (!ParseArguments(argc, argv, &arguments)) {
+        std::fputs(kRenderUsage, stderr);
         return 2;
     }
-    // Only the sole argument asks, so a file named so still plays as ./--help.
-    if (std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kHelp, stdout);
+    if (arguments.help) {
+        std::fputs(kRenderUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kRenderHelp, stdout);
         return 0;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (arguments.version) {
         std::printf("lumora-render %s\n", LUMORA_VERSION);
         return 0;
     }
     CoInitialize(nullptr);
     RegisterMediaClasses();
-    const int status = Render(argv[1]);
+    const int status = arguments.output != nullptr ? RenderToFile(arguments.input, arguments.output, arguments.overwrite)
+                                                   : Render(arguments.input);
     CoUninitialize();
     return status;
 }

@@ -58,7 +58,7 @@ TEST(HelpAndVersion, AsTheSoleArgumentAnswerOnStandardOutput) {
     const Case cases[] = {
         {LumoraBinary(), "--help", "Usage: lumora [-m] [-s] [-t CAPTION] FILE\n"},
         {LumoraBinary(), "--version", "lumora " LUMORA_VERSION "\n"},
-        {LUMORA_RENDER, "--help", "Usage: lumora-render FILE\n"},
+        {LUMORA_RENDER, "--help", "usage: lumora-render FILE\n"},
         {LUMORA_RENDER, "--version", "lumora-render " LUMORA_VERSION "\n"},
     };
     for (const Case& c : cases) {

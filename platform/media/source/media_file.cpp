@@ -1,6 +1,8 @@
 #include "platform/media/source/detail/media_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/dshow/errors.h"
 #include "platform/media/source/detail/local_file_url.h"
@@ -140,6 +142,30 @@ bool MediaFile::Tag(const char* key, std::string* value) const {
         }
     }
     return false;
+}
+
+std::vector<std::pair<std::string, std::string>> MediaFile::Tags() const {
+    static const char* const bookkeeping[] = {"encoder", "major_brand", "minor_version", "compatible_brands",
+                                              "handler_name", "vendor_id", "duration", "bps", "number_of_frames",
+                                              "number_of_bytes"};
+    const auto isBookkeeping = [](const char* key) {
+        if (strncasecmp(key, "_statistics_", 12) == 0) return true;
+        for (const char* known : bookkeeping) {
+            if (strcasecmp(key, known) == 0) return true;
+        }
+        return false;
+    };
+    std::vector<std::pair<std::string, std::string>> tags;
+    const AVDictionary* sources[] = {format->metadata, audioStream >= 0 ? format->streams[audioStream]->metadata : nullptr};
+    for (const AVDictionary* source : sources) {
+        const AVDictionaryEntry* entry = nullptr;
+        while ((entry = av_dict_get(source, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+            const bool taken = std::any_of(tags.begin(), tags.end(),
+                                           [&](const auto& tag) { return strcasecmp(tag.first.c_str(), entry->key) == 0; });
+            if (!taken && !isBookkeeping(entry->key)) tags.emplace_back(entry->key, entry->value);
+        }
+    }
+    return tags;
 }
 
 void MediaFile::SetStreamRead(int index, bool read) {

@@ -52,6 +52,12 @@ HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
     return result;
 }
 
+std::vector<std::pair<std::string, std::string>> MediaSourceTags(IBaseFilter* source) {
+    CLSID classId{};
+    if (source == nullptr || FAILED(source->GetClassID(&classId)) || classId != CLSID_LumoraMediaSource) return {};
+    return static_cast<MediaSource*>(source)->File().Tags();
+}
+
 MediaSource::MediaSource(std::unique_ptr<MediaFile> opened)
     : FilterBase(nullptr, &filterLock, CLSID_LumoraMediaSource), file(std::move(opened)) {}
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/filter_base.h"
@@ -25,6 +27,10 @@ constexpr CLSID CLSID_LumoraMediaSource = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x
 // or null with the failure: the file's open result, or VFW_E_UNSUPPORTED_STREAM when it has
 // no audio or video stream the engine can read.
 HRESULT CreateMediaSource(LPCWSTR file, IBaseFilter** source);
+
+// The tags of the file that a source made by CreateMediaSource reads (MediaFile::Tags);
+// none for any other filter.
+std::vector<std::pair<std::string, std::string>> MediaSourceTags(IBaseFilter* source);
 
 class MediaSource final : public FilterBase, public IAMMediaContent, public IAudioDecoding {
 public:
@@ -65,6 +71,10 @@ public:
 
 private:
     friend HRESULT CreateMediaSource(LPCWSTR file, IBaseFilter** source);
+
+// The tags of the file that a source made by CreateMediaSource reads (MediaFile::Tags);
+// none for any other filter.
+std::vector<std::pair<std::string, std::string>> MediaSourceTags(IBaseFilter* source);
     explicit MediaSource(std::unique_ptr<MediaFile> file);
     HRESULT Content(std::initializer_list<const char*> keys, BSTR* text);
     void StartStreaming();

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // The value of a tag of the file, or of its chosen audio or video stream; false when none
     // of them has it. The key is compared without regard to case.
     bool Tag(const char* key, std::string* value) const;
+    // Every tag of the file and of its chosen audio stream (the file's first where both have
+    // a key), without the containers' own bookkeeping (encoder, brands, statistics).
+    std::vector<std::pair<std::string, std::string>> Tags() const;
 
     // Starts or stops keeping packets of the stream for ReadPacket. Not while reading.
     void SetStreamRead(int index, bool read);

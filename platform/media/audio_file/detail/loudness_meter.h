@@ -1,0 +1,58 @@
+// The sample peak and the integrated loudness (ITU-R BS.1770: K-weighting, 400 ms blocks
+// every 100 ms, the absolute gate at -70 LUFS and the relative gate 10 LU below) of
+// interleaved sound. One thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+#include "platform/media/formats/pcm_format.h"
+
+class LoudnessMeter {
+public:
+    // For sound in `format` (packed u8, s16, s32 or flt); the speakers weigh as the
+    // standard says: surround channels 1.41, the low-frequency channel not at all.
+    explicit LoudnessMeter(const PcmFormat& format);
+
+    // Whole frames only.
+    void Add(const uint8_t* data, int frames);
+
+    // The largest sample magnitude so far, 1.0 at full scale.
+    double Peak() const { return peak; }
+    // Integrated loudness in LUFS; -infinity when no block passes the absolute gate.
+    double IntegratedLoudness() const;
+
+private:
+    struct Biquad {
+        double b0, b1, b2, a1, a2;
+    };
+    struct ChannelState {
+        double weight = 1.0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;  // shelf
+        double u1 = 0, u2 = 0, v1 = 0, v2 = 0;  // high-pass
+    };
+
+    template <class Sample>
+    void AddSamples(const uint8_t* data, int frames);
+    double Weighted(ChannelState& channel, double x) const;
+    void EndSubBlock();
+
+    AVSampleFormat format;
+    int sampleRate;
+    Biquad shelf{};
+    Biquad highPass{};
+    std::vector<ChannelState> channels;
+    double peak = 0.0;
+    // Weighted energy of the current 100 ms quarter and of the last three.
+    double quarterEnergy = 0.0;
+    double quarters[3] = {};
+    int64_t quarterCount = 0;     // quarters finished
+    int64_t quarterFrames = 0;    // frames in the current quarter
+    int64_t framesSeen = 0;
+    // Mean energy of every finished 400 ms block.
+    std::vector<double> blocks;
+};

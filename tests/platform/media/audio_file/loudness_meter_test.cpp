@@ -1,0 +1,123 @@
+// The meter against the loudness standard's own test signals (1 kHz sines whose integrated
+// loudness equals their level in dBFS, with the gates' test sequences), at two rates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/media/audio_file/detail/loudness_meter.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Segment {
+    double seconds;
+    double levelDb;  // sine amplitude in dBFS; -inf for silence
+};
+
+PcmFormat FloatFormat(int rate, int channels, uint64_t mask = 0) {
+    PcmFormat format;
+    format.sampleFormat = AV_SAMPLE_FMT_FLT;
+    format.sampleRate = rate;
+    format.channels = channels;
+    format.channelMask = mask;
+    return format;
+}
+
+// A 1 kHz sine in the channels that `active` marks, fed to the meter in 4410-frame buffers
+// (not a multiple of the 100 ms step at 48 kHz).
+LoudnessMeter Measure(const PcmFormat& format, const std::vector<Segment>& segments, const std::vector<bool>& active) {
+    LoudnessMeter meter(format);
+    std::vector<float> buffer;
+    int64_t frame = 0;
+    for (const Segment& segment : segments) {
+        const double amplitude = std::pow(10.0, segment.levelDb / 20.0);
+        const auto frames = static_cast<int64_t>(segment.seconds * format.sampleRate);
+        for (int64_t done = 0; done < frames;) {
+            const int64_t count = std::min<int64_t>(4410, frames - done);
+            buffer.assign(static_cast<size_t>(count * format.channels), 0.0f);
+            for (int64_t i = 0; i < count; ++i) {
+                const auto value = static_cast<float>(amplitude * std::sin(2.0 * kPi * 1000.0 * static_cast<double>(frame + i) / format.sampleRate));
+                for (int c = 0; c < format.channels; ++c) {
+                    if (active[static_cast<size_t>(c)]) buffer[static_cast<size_t>(i * format.channels + c)] = value;
+                }
+            }
+            meter.Add(reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<int>(count));
+            frame += count;
+            done += count;
+        }
+    }
+    return meter;
+}
+
+TEST(LoudnessMeter, MeetsTheStandardsTestSignalsAtEitherRate) {
+    struct Case {
+        const char* name;
+        std::vector<Segment> segments;
+        double loudness;
+    };
+    const Case cases[] = {
+        {"sine at -23 dBFS", {{20.0, -23.0}}, -23.0},
+        {"sine at -33 dBFS", {{20.0, -33.0}}, -33.0},
+        {"relative gate drops the quieter parts", {{10.0, -36.0}, {60.0, -23.0}, {10.0, -36.0}}, -23.0},
+        {"absolute gate drops what is below -70", {{10.0, -72.0}, {10.0, -36.0}, {60.0, -23.0}, {10.0, -36.0}, {10.0, -72.0}}, -23.0},
+    };
+    for (const int rate : {48000, 44100}) {
+        for (const Case& c : cases) {
+            const LoudnessMeter meter = Measure(FloatFormat(rate, 2), c.segments, {true, true});
+            EXPECT_NEAR(meter.IntegratedLoudness(), c.loudness, 0.1) << c.name << " at " << rate;
+        }
+    }
+}
+
+TEST(LoudnessMeter, SurroundChannelsWeighMoreAndTheLowFrequencyChannelNotAtAll) {
+    const uint64_t surround = AV_CH_LAYOUT_5POINT1;  // L R C LFE SL SR
+    const auto level = [&](int channel) {
+        std::vector<bool> active(6, false);
+        active[static_cast<size_t>(channel)] = true;
+        return Measure(FloatFormat(48000, 6, surround), {{5.0, -20.0}}, active).IntegratedLoudness();
+    };
+    EXPECT_NEAR(level(2), level(0), 1e-9);
+    EXPECT_NEAR(level(4) - level(0), 10.0 * std::log10(1.41), 1e-6);
+    EXPECT_EQ(level(3), -std::numeric_limits<double>::infinity());
+}
+
+TEST(LoudnessMeter, SilenceAndSoundShorterThanABlockHaveNoLoudness) {
+    EXPECT_EQ(Measure(FloatFormat(48000, 2), {{3.0, -200.0}}, {true, true}).IntegratedLoudness(),
+              -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Measure(FloatFormat(48000, 2), {{0.39, -10.0}}, {true, true}).IntegratedLoudness(),
+              -std::numeric_limits<double>::infinity());
+}
+
+TEST(LoudnessMeter, PeakIsTheLargestMagnitudeInEveryLayout) {
+    struct Case {
+        AVSampleFormat format;
+        std::vector<uint8_t> bytes;  // one channel
+        double peak;
+    };
+    const int16_t s16[] = {100, -32768, 5};
+    const int32_t s32[] = {1 << 30, -(1 << 29)};
+    const float flt[] = {0.25f, -0.75f};
+    const auto bytesOf = [](const void* data, size_t size) {
+        const auto* begin = static_cast<const uint8_t*>(data);
+        return std::vector<uint8_t>(begin, begin + size);
+    };
+    const Case cases[] = {
+        {AV_SAMPLE_FMT_U8, {128, 192, 100}, 0.5},
+        {AV_SAMPLE_FMT_S16, bytesOf(s16, sizeof s16), 1.0},
+        {AV_SAMPLE_FMT_S32, bytesOf(s32, sizeof s32), 0.5},
+        {AV_SAMPLE_FMT_FLT, bytesOf(flt, sizeof flt), 0.75},
+    };
+    for (const Case& c : cases) {
+        PcmFormat format = FloatFormat(8000, 1);
+        format.sampleFormat = c.format;
+        LoudnessMeter meter(format);
+        meter.Add(c.bytes.data(), static_cast<int>(c.bytes.size()) / av_get_bytes_per_sample(c.format));
+        EXPECT_DOUBLE_EQ(meter.Peak(), c.peak) << av_get_sample_fmt_name(c.format);
+    }
+}
+
+}  // namespace
