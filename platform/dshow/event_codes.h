@@ -7,3 +7,5 @@ constexpr LONG EC_COMPLETE = 0x01;
 constexpr LONG EC_USERABORT = 0x02;
 constexpr LONG EC_ERRORABORT = 0x03;
 constexpr LONG EC_QUALITY_CHANGE = 0x0B;
+// The video renderer has left full screen; both parameters 0.
+constexpr LONG EC_FULLSCREEN_LOST = 0x12;

@@ -10,6 +10,8 @@
 #include "platform/dshow/event_codes.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/queue/message_queue.h"
+#include "tests/app/rect_matchers.h"
+#include "tests/app/scripted_desktop.h"
 
 namespace {
 
@@ -90,5 +92,19 @@ TEST_F(Drain, AnEndOfStreamCloses) {
     OnGraphEvent();
     EXPECT_EQ(ClosesPosted(), 1);
     EXPECT_EQ(OnGraphEvent(), 0) << "an empty queue is a drain that ends at once";
+    EXPECT_EQ(ClosesPosted(), 0);
+}
+
+TEST_F(Drain, LeavingFullScreenFitsALargerWindowIntoTheWorkArea) {
+    ScriptedDesktop desktop;
+    desktop.workArea = {0, 0, 1000, 800};
+    const HWND queueWindow = player.mainWindow;
+    player.mainWindow = desktop.AddWindow({0, 0, 1200, 900});
+    player.homeRect = {0, 0, 1200, 900};
+    events.queued = {{EC_FULLSCREEN_LOST, 0, 0}};
+    OnGraphEvent();
+    player.mainWindow = queueWindow;
+    EXPECT_EQ(desktop.moves, (std::vector<RECT>{{0, 0, 1000, 800}}));
+    EXPECT_EQ(events.freed.size(), 1u);
     EXPECT_EQ(ClosesPosted(), 0);
 }

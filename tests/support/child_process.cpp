@@ -1,5 +1,6 @@
 #include "tests/support/child_process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -13,6 +14,24 @@ extern char** environ;
 
 namespace {
 
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// The test's environment without the removed names, then the options' entries, each
+// replacing an earlier one of its name.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::vector<std::string>& removed = options.removedEnvironment;
+        if (std::find(removed.begin(), removed.end(), NameOf(*entry)) == removed.end()) environment.emplace_back(*entry);
+    }
+    for (const std::string& entry : options.environment) {
+        const auto sameName = [&](const std::string& earlier) { return NameOf(earlier) == NameOf(entry); };
+        environment.erase(std::remove_if(environment.begin(), environment.end(), sameName), environment.end());
+        environment.push_back(entry);
+    }
+    return environment;
+}
+
 std::vector<char*> PointersTo(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     for (std::string& text : texts) pointers.push_back(text.data());
@@ -21,10 +40,13 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void ExecChild(char** argv, char** envp, const ChildOptions& options, pid_t parent) {
+[[noreturn]] void ExecChild(char** argv, char** envp, const ChildOptions& options, int output, pid_t parent) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
-    if (!options.keepOutput) {
+    if (output >= 0) {
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+    } else if (!options.keepOutput) {
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             dup2(null, STDIN_FILENO);
@@ -42,14 +64,17 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
 ChildProcess ChildProcess::Start(const std::vector<std::string>& command, const ChildOptions& options) {
     if (command.empty()) return ChildProcess();
     std::vector<std::string> arguments = command;
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+    std::vector<std::string> environment = ChildEnvironment(options);
     std::vector<char*> argv = PointersTo(arguments);
     std::vector<char*> envp = PointersTo(environment);
+    const int output = options.outputPath.empty()
+                           ? -1
+                           : open(options.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!options.outputPath.empty() && output < 0) return ChildProcess();
     const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid == 0) ExecChild(argv.data(), envp.data(), options, parent);
+    if (pid == 0) ExecChild(argv.data(), envp.data(), options, output, parent);
+    if (output >= 0) close(output);
     return ChildProcess(pid);
 }
 

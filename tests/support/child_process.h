@@ -8,12 +8,17 @@
 #include <vector>
 
 struct ChildOptions {
-    // Extra NAME=value entries on top of the test's environment.
+    // NAME=value entries on top of the test's environment, each replacing an earlier entry
+    // (the test's own or one before it here) of its name.
     std::vector<std::string> environment;
+    // Names of the test's environment variables the child does not get.
+    std::vector<std::string> removedEnvironment;
     // A descriptor the child keeps open (for -displayfd); -1 for none.
     int inheritedDescriptor = -1;
     // The child's output goes to /dev/null unless this is set.
     bool keepOutput = false;
+    // When not empty, the child's standard output and error go to this file instead.
+    std::string outputPath;
 };
 
 class ChildProcess {

@@ -3,7 +3,7 @@
 #include "tests/support/wait_until.h"
 
 PlayerProcess PlayerProcess::Start(const XSession& session, const std::vector<std::string>& arguments,
-                                   const std::string& capturePath) {
+                                   const std::string& capturePath, const std::vector<std::string>& environment) {
     std::vector<std::string> command = {LumoraBinary()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     ChildOptions options;
@@ -14,6 +14,7 @@ PlayerProcess PlayerProcess::Start(const XSession& session, const std::vector<st
         options.environment.push_back("SDL_AUDIODRIVER=disk");
         options.environment.push_back("SDL_DISKAUDIOFILE=" + capturePath);
     }
+    options.environment.insert(options.environment.end(), environment.begin(), environment.end());
     PlayerProcess player;
     player.child = ChildProcess::Start(command, options);
     player.pid = player.child.Pid();

@@ -19,9 +19,10 @@ class PlayerProcess {
 public:
     // Starts lumora with `arguments` (everything after the program path) on the session's
     // display. With a capture path the sound goes to SDL's disk driver writing that file in
-    // real time; without one to the silent dummy driver.
+    // real time; without one to the silent dummy driver. `environment` holds NAME=value
+    // entries on top, replacing those the player would otherwise get.
     static PlayerProcess Start(const XSession& session, const std::vector<std::string>& arguments,
-                               const std::string& capturePath = "");
+                               const std::string& capturePath = "", const std::vector<std::string>& environment = {});
 
     explicit operator bool() const { return static_cast<bool>(child); }
     // The player's main window (managed by the window manager and viewable), or 0 when none

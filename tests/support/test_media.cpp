@@ -86,6 +86,15 @@ struct EncodedStream {
     int64_t totalFrames = 0;  // samples per channel for audio, pictures for video
 };
 
+// Where the audio's samples lie in time: its start, and a gap after some of it.
+struct AudioTiming {
+    int64_t startFrames = 0;
+    int64_t gapAfterFrames = 0;
+    int64_t gapFrames = 0;
+
+    int64_t PtsOf(int64_t frame) const { return startFrames + frame + (gapFrames > 0 && frame >= gapAfterFrames ? gapFrames : 0); }
+};
+
 class MediaWriter {
 public:
     bool Write(const std::string& path, const MediaRecipe& recipe, std::string* error);
@@ -95,6 +104,7 @@ private:
     bool OpenVideo(const MediaRecipe& recipe, std::string* error);
     bool OpenEncoder(EncodedStream* encoded, std::string* error);
     bool EncodeAudioFrame(std::string* error);
+    double AudioValue(int64_t frame, int channel, int sampleRate) const;
     bool EncodeVideoFrame(std::string* error);
     bool AddCoverArt(std::string* error);
     bool WriteCoverArt(std::string* error);
@@ -108,6 +118,8 @@ private:
     Frame frame{av_frame_alloc()};
     Packet packet{av_packet_alloc()};
     bool quadrants = false;
+    bool syncMarks = false;
+    AudioTiming timing;
 };
 
 struct YuvColour {
@@ -178,6 +190,10 @@ bool MediaWriter::OpenAudio(const MediaRecipe& recipe, std::string* error) {
     const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
     const auto wanted = static_cast<int64_t>(std::ceil(recipe.seconds * recipe.sampleRate));
     audio.totalFrames = (wanted + frameSize - 1) / frameSize * frameSize;
+    timing.startFrames = std::llround(recipe.audioStartSeconds * recipe.sampleRate);
+    timing.gapAfterFrames = std::llround(recipe.audioGapAfterSeconds * recipe.sampleRate);
+    timing.gapFrames = std::llround(recipe.audioGapSeconds * recipe.sampleRate);
+    syncMarks = recipe.syncMarks;
     return true;
 }
 
@@ -201,6 +217,7 @@ bool MediaWriter::OpenVideo(const MediaRecipe& recipe, std::string* error) {
     const double seconds = recipe.videoSeconds > 0.0 ? recipe.videoSeconds : recipe.seconds;
     video.totalFrames = static_cast<int64_t>(std::ceil(seconds * 10));
     quadrants = recipe.videoQuadrants;
+    syncMarks = recipe.syncMarks;
     return OpenEncoder(&video, error);
 }
 
@@ -267,6 +284,12 @@ bool MediaWriter::Send(EncodedStream* encoded, AVFrame* input, std::string* erro
     return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
 }
 
+double MediaWriter::AudioValue(int64_t frame, int channel, int sampleRate) const {
+    if (!syncMarks) return TestSignalValue(frame, channel, sampleRate);
+    const int64_t sinceSecond = timing.PtsOf(frame) % sampleRate;
+    return sinceSecond < std::llround(kClickSeconds * sampleRate) ? kClickLevel : 0.0;
+}
+
 bool MediaWriter::EncodeAudioFrame(std::string* error) {
     AVCodecContext* codec = audio.codec.get();
     const int frameSize = codec->frame_size > 0 ? codec->frame_size : 1024;
@@ -275,7 +298,7 @@ bool MediaWriter::EncodeAudioFrame(std::string* error) {
     frame->sample_rate = codec->sample_rate;
     av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
     frame->nb_samples = frameSize;
-    frame->pts = audio.nextPts;
+    frame->pts = timing.PtsOf(audio.nextPts);
     if (av_frame_get_buffer(frame.get(), 0) < 0) {
         *error = "av_frame_get_buffer failed";
         return false;
@@ -286,7 +309,7 @@ bool MediaWriter::EncodeAudioFrame(std::string* error) {
     for (int i = 0; i < frameSize; ++i) {
         for (int c = 0; c < channels; ++c) {
             uint8_t* target = planar ? frame->extended_data[c] + i * bytes : frame->extended_data[0] + (i * channels + c) * bytes;
-            StoreSample(codec->sample_fmt, TestSignalValue(audio.nextPts + i, c, codec->sample_rate), target);
+            StoreSample(codec->sample_fmt, AudioValue(audio.nextPts + i, c, codec->sample_rate), target);
         }
     }
     audio.nextPts += frameSize;
@@ -304,7 +327,15 @@ bool MediaWriter::EncodeVideoFrame(std::string* error) {
         *error = "av_frame_get_buffer failed";
         return false;
     }
-    if (quadrants) {
+    if (syncMarks) {
+        // White (full-range luma in a limited-range stream) at whole seconds, else black.
+        const bool white = video.nextPts % 10 == 0;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? codec->height : codec->height / 2;
+            const int level = plane == 0 ? (white ? 235 : 16) : 128;
+            for (int y = 0; y < rows; ++y) std::memset(frame->data[plane] + y * frame->linesize[plane], level, frame->linesize[plane]);
+        }
+    } else if (quadrants) {
         FillQuadrants(frame.get(), video.nextPts);
     } else {
         for (int plane = 0; plane < 3; ++plane) {
@@ -366,7 +397,7 @@ bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std:
         const bool audioLeft = audio.codec && audio.nextPts < audio.totalFrames;
         const bool videoLeft = video.codec && video.nextPts < video.totalFrames;
         if (!audioLeft && !videoLeft) break;
-        const bool videoFirst = videoLeft && (!audioLeft || video.nextPts * audio.codec->sample_rate < audio.nextPts * 10);
+        const bool videoFirst = videoLeft && (!audioLeft || video.nextPts * audio.codec->sample_rate < timing.PtsOf(audio.nextPts) * 10);
         if (!(videoFirst ? EncodeVideoFrame(error) : EncodeAudioFrame(error))) return false;
     }
     if (audio.codec && !Send(&audio, nullptr, error)) return false;

@@ -24,6 +24,16 @@ struct MediaRecipe {
     // Pictures of the test pattern below instead of moving stripes.
     bool videoQuadrants = false;
     bool withCoverArt = false;  // a PNG attached picture, as tag editors add to music files
+    // The audio's time stamps: its first sample at this time (the pictures start at 0) ...
+    double audioStartSeconds = 0.0;
+    // ... and, from the first packet at or after this much audio, that much later (a gap in
+    // the stream's time).
+    double audioGapAfterSeconds = 0.0;
+    double audioGapSeconds = 0.0;
+    // A/V sync marks instead of the test signal and the pictures above: a click of
+    // kClickSeconds at every whole second of the audio's time stamps (silence between), and
+    // a white picture at every whole second (black between).
+    bool syncMarks = false;
     std::map<std::string, std::string> tags;  // container-level metadata
     // Matroska only: the duration its header states, shorter than the streams as many real
     // files claim; 0: the true one.
@@ -56,6 +66,9 @@ struct PatternReading {
     int picture = -1;
 };
 PatternReading ReadQuadrantPattern(const std::function<uint32_t(int x, int y)>& pixel, int left, int top, int width, int height);
+
+constexpr double kClickSeconds = 0.005;
+constexpr double kClickLevel = 0.5;
 
 // An audio-only recipe without tags.
 MediaRecipe AudioRecipe(const std::string& container, const std::string& encoder, const std::string& sampleFormat = "",

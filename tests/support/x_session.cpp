@@ -88,6 +88,24 @@ bool AwaitManagedWindows(const std::string& display) {
     });
 }
 
+// The desktop's resources and monitors, set as a user's session would set them.
+bool ConfigureDesktop(const std::string& display, const XSessionOptions& options) {
+    ChildOptions tools;
+    tools.environment = {"DISPLAY=" + display};
+    if (options.dpi > 0 &&
+        RunCommand({"sh", "-c", "echo 'Xft.dpi: " + std::to_string(options.dpi) + "' | xrdb -merge"}, tools) != 0) {
+        return false;
+    }
+    for (const std::string& monitor : options.monitors) {
+        const size_t space = monitor.find(' ');
+        if (space == std::string::npos) return false;
+        const std::string name = monitor.substr(0, space);
+        const std::string geometry = monitor.substr(space + 1);
+        if (RunCommand({"xrandr", "--setmonitor", name, geometry, "none"}, tools) != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::string& XSession::LastError() { return ErrorText(); }
@@ -101,6 +119,8 @@ std::unique_ptr<XSession> XSession::Start(const XSessionOptions& options) {
     if (UsesExistingDisplay()) {
         if (!options.windowManager)
             return Fail("a desktop without a window manager needs Xvfb: unset LUMORA_TEST_DISPLAY");
+        if (options.dpi > 0 || !options.monitors.empty())
+            return Fail("a desktop with its own DPI or monitors needs Xvfb: unset LUMORA_TEST_DISPLAY");
         std::unique_ptr<XSession> session(new XSession());
         session->display = std::getenv(kExistingDisplayVariable);
         if (!XClient::Connect(session->display)) return Fail("cannot connect to " + session->display);
@@ -121,6 +141,9 @@ std::unique_ptr<XSession> XSession::Start(const XSessionOptions& options) {
     close(pipeEnds[0]);
     if (!started) return Fail("Xvfb did not start (is the xvfb package installed?)");
     session->display = ":" + number;
+    if (!ConfigureDesktop(session->display, options)) {
+        return Fail("cannot set the DPI or the monitors of " + session->display + " (is x11-xserver-utils installed?)");
+    }
     if (!options.windowManager) return session;
     ChildOptions managerOptions;
     managerOptions.environment = {session->DisplayVariable()};

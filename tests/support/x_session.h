@@ -6,7 +6,8 @@
 // With LUMORA_TEST_DISPLAY set (for instance to ":0"), the session is that existing desktop
 // instead, with whatever window manager runs there, and nothing is started or stopped; the
 // screen size of the options does not apply, and a session without a window manager cannot
-// be had. Tests on one shared desktop see each other: run them one at a time.
+// be had, nor can the resources and monitors of the options be set. Tests on one shared
+// desktop see each other: run them one at a time.
 //
 //     auto session = XSession::Start();
 //     ASSERT_TRUE(session) << XSession::LastError();
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -22,6 +24,12 @@ struct XSessionOptions {
     int width = 1280;
     int height = 1024;
     bool windowManager = true;
+    // Xft.dpi in the server's resources, as a high-DPI desktop sets it; 0 leaves it unset.
+    int dpi = 0;
+    // Monitors added with `xrandr --setmonitor` before the window manager starts, each as
+    // "NAME W/MMxH/MM+X+Y" (a leading * makes it the primary). Xvfb keeps its own monitor of
+    // the whole screen beside them.
+    std::vector<std::string> monitors;
 };
 
 class XSession {

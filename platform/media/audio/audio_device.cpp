@@ -85,8 +85,15 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::uni
         std::min(static_cast<size_t>(format.sampleRate) * kQueueMilliseconds / 1000, kMaxQueueBytes / frameBytes);
     const size_t capacity = std::max<size_t>(queueFrames, 2u * want.samples) * frameBytes;
     opened->ring = std::make_unique<AudioRing>(capacity);
+    opened->silence.assign(static_cast<size_t>(want.samples) * frameBytes, 0);
     opened->id = OpenAnyDevice(want, &opened->obtained);
     if (opened->id == 0) return E_FAIL;
+    // SDL plays silence while a device is paused; this device waits for its first audio in
+    // the callback instead, and is paused in SDL only after it has begun. SDL opens a device
+    // paused, so a device thread that runs before this line plays one period of silence
+    // first (seen only under ThreadSanitizer); the clock does not count it.
+    std::fill(opened->silence.begin(), opened->silence.end(), opened->obtained.silence);
+    SDL_PauseAudioDevice(opened->id, 0);
     *device = std::move(opened);
     return S_OK;
 }
@@ -114,7 +121,8 @@ HRESULT AudioDevice::Reopen() {
     SDL_AudioSpec reopened{};
     id = OpenAnyDevice(wanted, &reopened);
     if (id == 0) return E_FAIL;
-    SDL_PauseAudioDevice(id, PausedNow() ? 1 : 0);
+    // A device that has not begun waits for its first audio in the callback, unpaused.
+    SDL_PauseAudioDevice(id, begun && PausedNow() ? 1 : 0);
     return S_OK;
 }
 
@@ -128,6 +136,11 @@ AudioDevice::AudioDevice(const PcmFormat& format, EndedCallback ended)
 
 AudioDevice::~AudioDevice() {
     if (id == 0) return;
+    {
+        std::lock_guard<std::mutex> guard(startLock);
+        closing = true;
+    }
+    startChanged.notify_all();
     ring->BeginFlush();
     SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -143,12 +156,26 @@ void AudioDevice::Start() {
         // The period in progress continues where it stood when the device paused.
         periodStart += std::chrono::steady_clock::now() - pauseBegan;
     }
+    {
+        std::lock_guard<std::mutex> guard(startLock);
+        if (!begun) {
+            startWanted = true;
+            startChanged.notify_all();
+            return;
+        }
+    }
     std::lock_guard<std::mutex> guard(idLock);
     SDL_PauseAudioDevice(id, 0);
 }
 
 void AudioDevice::Pause() {
+    bool inSdl = false;
     {
+        std::lock_guard<std::mutex> guard(startLock);
+        startWanted = false;
+        inSdl = begun;
+    }
+    if (inSdl) {
         std::lock_guard<std::mutex> guard(idLock);
         SDL_PauseAudioDevice(id, 1);
     }
@@ -162,7 +189,7 @@ void AudioDevice::Pause() {
 bool AudioDevice::Write(const uint8_t* data, size_t size) {
     const size_t frameBytes = static_cast<size_t>(input.BytesPerFrame());
     size -= size % frameBytes;
-    if (input.sampleFormat != AV_SAMPLE_FMT_DBL) return ring->Write(data, size);
+    if (input.sampleFormat != AV_SAMPLE_FMT_DBL) return Queue(data, size);
     const size_t count = size / sizeof(double);
     if (narrowed.size() < count * sizeof(float)) narrowed.resize(count * sizeof(float));
     for (size_t i = 0; i < count; ++i) {
@@ -171,16 +198,56 @@ bool AudioDevice::Write(const uint8_t* data, size_t size) {
         const auto narrow = static_cast<float>(wide);
         std::memcpy(narrowed.data() + i * sizeof narrow, &narrow, sizeof narrow);
     }
-    return ring->Write(narrowed.data(), count * sizeof(float));
+    return Queue(narrowed.data(), count * sizeof(float));
+}
+
+bool AudioDevice::Queue(const uint8_t* data, size_t size) {
+    // Until the device has begun it waits for a period of audio: it hears of each period,
+    // not only of the end of a write that may wait for room.
+    while (!begun && size > silence.size()) {
+        if (!ring->Write(data, silence.size())) return false;
+        NoteQueued();
+        data += silence.size();
+        size -= silence.size();
+    }
+    const bool written = ring->Write(data, size);
+    NoteQueued();
+    return written;
+}
+
+bool AudioDevice::WriteSilence(int64_t frames) {
+    const int64_t periodFrames = static_cast<int64_t>(silence.size()) / deviceFrameBytes;
+    while (frames > 0) {
+        const int64_t run = std::min(frames, periodFrames);
+        if (!Queue(silence.data(), static_cast<size_t>(run) * deviceFrameBytes)) return false;
+        frames -= run;
+    }
+    return true;
+}
+
+// Wakes a device thread that waits for its first audio; once it has begun, nothing to do.
+void AudioDevice::NoteQueued() {
+    if (begun) return;
+    std::lock_guard<std::mutex> guard(startLock);
+    startChanged.notify_all();
 }
 
 void AudioDevice::EndOfStream() {
+    {
+        std::lock_guard<std::mutex> guard(startLock);
+        endSignalled = true;
+    }
+    startChanged.notify_all();
     std::lock_guard<std::mutex> guard(clockLock);
     endPending = true;
 }
 
 void AudioDevice::BeginFlush() {
     ring->BeginFlush();
+    {
+        std::lock_guard<std::mutex> guard(startLock);
+        endSignalled = false;
+    }
     std::lock_guard<std::mutex> guard(clockLock);
     endPending = false;
     drained = false;
@@ -209,7 +276,20 @@ void SDLCALL AudioDevice::FeedCallback(void* self, Uint8* stream, int length) {
     static_cast<AudioDevice*>(self)->Feed(stream, length);
 }
 
+bool AudioDevice::WaitForFirstAudio(size_t periodBytes) {
+    if (begun) return true;
+    std::unique_lock<std::mutex> guard(startLock);
+    startChanged.wait(guard, [&] { return closing || (startWanted && (endSignalled || ring->Queued() >= periodBytes)); });
+    if (closing) return false;
+    begun = true;
+    return true;
+}
+
 void AudioDevice::Feed(Uint8* stream, int length) {
+    if (!WaitForFirstAudio(static_cast<size_t>(length))) {
+        std::memset(stream, obtained.silence, static_cast<size_t>(length));
+        return;
+    }
     const size_t got = ring->Read(stream, static_cast<size_t>(length));
     std::memset(stream + got, obtained.silence, static_cast<size_t>(length) - got);
     ApplyVolume(stream, static_cast<int>(got));

@@ -44,6 +44,8 @@ HRESULT AudioRenderer::OpenDevice() {
         CriticalSectionLock lock(receiveLock);
         std::lock_guard<std::mutex> guard(deviceLock);
         device = std::move(opened);
+        timeline = AudioTimeline(format.sampleRate);
+        frameBytes = format.BytesPerFrame();
     }
     StartWatch();
     return S_OK;
@@ -110,8 +112,22 @@ HRESULT AudioRenderer::GetTime(REFERENCE_TIME* time) {
     return S_OK;
 }
 
-void AudioRenderer::Play(const BYTE* data, LONG length) {
-    if (device && length > 0) device->Write(data, static_cast<size_t>(length));
+void AudioRenderer::Play(IMediaSample* sample) {
+    BYTE* data = nullptr;
+    if (!device || FAILED(sample->GetPointer(&data))) return;
+    const int64_t frames = sample->GetActualDataLength() / frameBytes;
+    if (frames <= 0) return;
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME stop = 0;
+    AudioTimeline::Placement placed;
+    if (SUCCEEDED(sample->GetTime(&start, &stop))) {
+        placed = timeline.Place(start, frames);
+    } else {
+        timeline.Follow(frames);
+    }
+    if (placed.silenceFrames > 0 && !device->WriteSilence(placed.silenceFrames)) return;
+    if (placed.skipFrames == frames) return;
+    device->Write(data + placed.skipFrames * frameBytes, static_cast<size_t>((frames - placed.skipFrames) * frameBytes));
 }
 
 void AudioRenderer::EndOfStream() {
@@ -129,7 +145,13 @@ void AudioRenderer::BeginFlush() {
 
 void AudioRenderer::EndFlush() {
     CriticalSectionLock lock(filterLock);
-    if (device) device->EndFlush();
+    if (!device) return;
+    {
+        // The next sample starts the new segment at the device's next frame.
+        CriticalSectionLock streaming(receiveLock);
+        timeline.Reset();
+    }
+    device->EndFlush();
 }
 
 void AudioRenderer::ReopenLostDevice() {

@@ -1,7 +1,9 @@
 // The audio renderer on SDL2: one input pin that accepts interleaved PCM (8, 16, 32 bits) and
 // IEEE float (32, 64 bits), which the device plays; IBasicAudio for the volume in hundredths
 // of a decibel; and IReferenceClock, the graph's clock, from what the device has played
-// (running on past the end of the audio). It raises EC_COMPLETE once the last sample of the
+// (running on past the end of the audio). Each sample plays at its own time on that clock:
+// silence fills a gap or a late start, after the amplifier, so that it still sees only the
+// file's samples. It raises EC_COMPLETE once the last sample of the
 // stream was played. The device opens when the filter leaves the stopped state and closes
 // when it stops; one that goes away meanwhile is replaced by the default device. Graph thread, except where a method says otherwise.
 #pragma once
@@ -13,7 +15,9 @@
 
 #include "framework/filter_base.h"
 #include "platform/dshow/control.h"
+#include "platform/dshow/media_sample.h"
 #include "platform/media/audio/detail/audio_device.h"
+#include "platform/media/audio/detail/audio_timeline.h"
 
 class AudioRendererInput;
 
@@ -46,8 +50,9 @@ public:
     // Any thread.
     HRESULT GetTime(REFERENCE_TIME* time) override;
 
-    // For the input pin, streaming thread, under receiveLock.
-    void Play(const BYTE* data, LONG length);
+    // For the input pin, streaming thread, under receiveLock: plays the sample at its time
+    // (AudioTimeline), or right after the one before when it has none.
+    void Play(IMediaSample* sample);
     void EndOfStream();
     // Flush from the graph thread.
     void BeginFlush();
@@ -75,6 +80,9 @@ private:
     // which is never held while waiting.
     std::unique_ptr<AudioDevice> device;
     std::mutex deviceLock;
+    // The current device's stream; under receiveLock.
+    AudioTimeline timeline;
+    int frameBytes = 0;
     std::atomic<LONG> volume{0};
     // The clock before the current device: time played by earlier devices.
     std::atomic<REFERENCE_TIME> earlierTime{0};

@@ -27,8 +27,7 @@ HRESULT AudioRendererInput::Receive(IMediaSample* sample) {
     CriticalSectionLock lock(renderer->receiveLock);
     const HRESULT allowed = InputPinBase::Receive(sample);
     if (allowed != S_OK) return allowed;
-    BYTE* data = nullptr;
-    if (SUCCEEDED(sample->GetPointer(&data))) renderer->Play(data, sample->GetActualDataLength());
+    renderer->Play(sample);
     ReleaseSampleType();
     return S_OK;
 }

@@ -49,6 +49,11 @@ size_t AudioRing::Read(uint8_t* data, size_t size) {
     return done;
 }
 
+size_t AudioRing::Queued() {
+    std::lock_guard<std::mutex> guard(lock);
+    return queued;
+}
+
 void AudioRing::BeginFlush() {
     {
         std::lock_guard<std::mutex> guard(lock);

@@ -50,9 +50,22 @@ HRESULT GraphControl::RunFilters(REFERENCE_TIME start) {
     return S_OK;
 }
 
+// The audio renderer's clock starts with its first sound: a first picture that is still
+// being decoded would then be shown late. A decoder slower than this is not waited for.
+void GraphControl::AwaitPreroll() {
+    constexpr DWORD kPrerollLimitMs = 1000;
+    for (const ComPtr<IBaseFilter>& renderer : graph.Renderers()) {
+        FILTER_STATE reached = State_Stopped;
+        renderer->GetState(kPrerollLimitMs, &reached);
+    }
+}
+
 HRESULT GraphControl::Run() {
     if (state == State_Running) return S_OK;
-    if (state == State_Stopped) RETURN_IF_FAILED(Pause());
+    if (state == State_Stopped) {
+        RETURN_IF_FAILED(Pause());
+        AwaitPreroll();
+    }
     RETURN_IF_FAILED(RunFilters(ClockTime() - pausedStreamTime));
     baseClock = ClockTime();
     state = State_Running;

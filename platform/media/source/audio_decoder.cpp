@@ -1,9 +1,15 @@
 #include "platform/media/source/detail/audio_decoder.h"
 
+#include <cstdlib>
+
 #include "platform/dshow/errors.h"
 #include "platform/media/source/ffmpeg_error.h"
 
 namespace {
+
+// About 14,600 years: a time stamp further from the start is damage, and the run follows on
+// from the one before instead. Sums and differences of times then never overflow.
+constexpr REFERENCE_TIME kLongestTime = INT64_C(1) << 62;
 
 PcmFormat FormatOfFrame(const AVFrame& frame) {
     PcmFormat format;
@@ -76,6 +82,7 @@ void AudioDecoder::Restart(REFERENCE_TIME position) {
     inputEnded = false;
     dropping = true;
     dropBefore = position;
+    nextRunStart = position;
 }
 
 HRESULT AudioDecoder::Next(const uint8_t** data, int* frames) {
@@ -85,7 +92,10 @@ HRESULT AudioDecoder::Next(const uint8_t** data, int* frames) {
         if (result == 0) {
             if (Convert(data, frames)) return Delivered(*frames);
         } else if (result == AVERROR_EOF || (inputEnded && result == AVERROR(EAGAIN))) {
-            return Drain(data, frames) ? Delivered(*frames) : S_FALSE;
+            runStart = nextRunStart;
+            if (!Drain(data, frames)) return S_FALSE;
+            NoteRun(*frames);
+            return Delivered(*frames);
         } else {
             if (result != AVERROR(EAGAIN)) packetsRefused.fetch_add(1, std::memory_order_relaxed);
             if (!Feed()) return S_FALSE;
@@ -149,21 +159,27 @@ bool AudioDecoder::Convert(const uint8_t** data, int* frames) {
                               frame->nb_samples);
         *data = converted.data();
     }
-    DropBeforeTarget(data, frames);
-    return *frames > 0;
+    REFERENCE_TIME stampedTime = 0;
+    const bool stamped =
+        file.MediaTimeOf(stream, frame->best_effort_timestamp, &stampedTime) && std::llabs(stampedTime) < kLongestTime;
+    runStart = stamped ? stampedTime : nextRunStart;
+    DropBeforeTarget(data, frames, stamped);
+    if (*frames <= 0) return false;
+    NoteRun(*frames);
+    return true;
 }
+
+void AudioDecoder::NoteRun(int frames) { nextRunStart = runStart + av_rescale(frames, UNITS, output.sampleRate); }
 
 // After a restart the decoder begins at a key frame before the target: audio before the
 // target is dropped, to the sample.
-void AudioDecoder::DropBeforeTarget(const uint8_t** data, int* frames) {
+void AudioDecoder::DropBeforeTarget(const uint8_t** data, int* frames, bool stamped) {
     if (!dropping || *frames <= 0) return;
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME ahead = 0;
-    if (!file.MediaTimeOf(stream, frame->best_effort_timestamp, &start) || __builtin_sub_overflow(dropBefore, start, &ahead)) {
+    if (!stamped) {
         dropping = false;
         return;
     }
-    const int64_t early = av_rescale(ahead, output.sampleRate, UNITS);
+    const int64_t early = av_rescale(dropBefore - runStart, output.sampleRate, UNITS);
     if (early <= 0) {
         dropping = false;
     } else if (early >= *frames) {
@@ -171,6 +187,7 @@ void AudioDecoder::DropBeforeTarget(const uint8_t** data, int* frames) {
     } else {
         *data += early * output.BytesPerFrame();
         *frames -= static_cast<int>(early);
+        runStart += av_rescale(early, UNITS, output.sampleRate);
         dropping = false;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/media/source/detail/audio_output_pin.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dshow/errors.h"
@@ -11,6 +12,9 @@ namespace {
 // Buffers of about 50 ms: few wake-ups, and still a quick start.
 constexpr int kBufferMilliseconds = 50;
 constexpr LONG kBufferCount = 4;
+// Containers round time stamps to their time base (a millisecond in Matroska): a jump this
+// small between runs is rounding, not a gap.
+constexpr REFERENCE_TIME kRoundingTolerance = UNITS / 200;
 
 bool SameLayout(const PcmFormat& a, const PcmFormat& b) {
     return a.sampleFormat == b.sampleFormat && a.sampleRate == b.sampleRate && a.channels == b.channels;
@@ -67,47 +71,68 @@ private:
         return {kBufferCount, frames * frameBytes, frameBytes};
     }
 
-    void OnStreamStart() override {
-        pendingFrames = 0;
-        framesSent = 0;
-    }
+    void OnStreamStart() override { pendingFrames = 0; }
 
-    // Fills the sample with decoded audio; ended once the stream has run out, with the last
-    // frames or with nothing.
-    Filling Fill(IMediaSample* sample, REFERENCE_TIME) override {
+    // Fills the sample with decoded audio that follows on without a jump in time, stamped
+    // with the stream's own time from `segmentStart`; ended once the stream has run out,
+    // with the last frames or with nothing.
+    Filling Fill(IMediaSample* sample, REFERENCE_TIME segmentStart) override {
         BYTE* buffer = nullptr;
         sample->GetPointer(&buffer);
         const int frameBytes = connected.BytesPerFrame();
         const int capacity = sample->GetSize() / frameBytes;
         int filled = 0;
         bool ended = false;
+        REFERENCE_TIME start = 0;
         while (filled < capacity) {
-            if (pendingFrames == 0 && decoder->Next(&pending, &pendingFrames) != S_OK) {
-                pendingFrames = 0;
+            if (!Pending()) {
                 ended = true;
                 break;
             }
-            const int count = std::min(pendingFrames, capacity - filled);
-            std::memcpy(buffer + static_cast<size_t>(filled) * frameBytes, pending, static_cast<size_t>(count) * frameBytes);
-            pending += static_cast<size_t>(count) * frameBytes;
-            pendingFrames -= count;
-            filled += count;
+            // A run that does not follow on from the sample (a gap or an overlap in the
+            // stream's time) begins the next one, so that every sample is one stretch of time.
+            if (filled > 0 && std::abs(pendingStart - (start + TimeOf(filled))) > kRoundingTolerance) break;
+            if (filled == 0) start = pendingStart;
+            filled += TakePending(buffer + static_cast<size_t>(filled) * frameBytes, capacity - filled);
         }
         if (filled == 0) return {false, ended};
         sample->SetActualDataLength(filled * frameBytes);
-        REFERENCE_TIME start = av_rescale(framesSent, UNITS, connected.sampleRate);
-        REFERENCE_TIME stop = av_rescale(framesSent + filled, UNITS, connected.sampleRate);
-        sample->SetTime(&start, &stop);
+        REFERENCE_TIME sampleStart = start - segmentStart;
+        REFERENCE_TIME sampleStop = sampleStart + TimeOf(filled);
+        sample->SetTime(&sampleStart, &sampleStop);
         sample->SetSyncPoint(TRUE);
-        framesSent += filled;
         return {true, ended};
     }
+
+    // Decodes the next run when nothing is pending; false at the end of the stream.
+    bool Pending() {
+        if (pendingFrames > 0) return true;
+        if (decoder->Next(&pending, &pendingFrames) != S_OK) {
+            pendingFrames = 0;
+            return false;
+        }
+        pendingStart = decoder->RunStart();
+        return true;
+    }
+
+    // Copies up to `room` pending frames to `target`; returns how many.
+    int TakePending(BYTE* target, int room) {
+        const int count = std::min(pendingFrames, room);
+        const size_t bytes = static_cast<size_t>(count) * connected.BytesPerFrame();
+        std::memcpy(target, pending, bytes);
+        pending += bytes;
+        pendingFrames -= count;
+        pendingStart += TimeOf(count);
+        return count;
+    }
+
+    REFERENCE_TIME TimeOf(int frames) const { return av_rescale(frames, UNITS, connected.sampleRate); }
 
     std::unique_ptr<AudioDecoder> decoder;
     PcmFormat connected;
     const uint8_t* pending = nullptr;  // decoded frames not yet delivered
     int pendingFrames = 0;
-    int64_t framesSent = 0;  // in this segment
+    REFERENCE_TIME pendingStart = 0;  // media time of the first pending frame
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
 #include "platform/dshow/errors.h"
@@ -23,11 +24,6 @@ struct DictionaryOwner {
 
 constexpr const char* kUrlScheme = "file:";
 
-// The first origin of media time: the file's start when it has one.
-int64_t FileStart(const AVFormatContext& format) {
-    return format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
-}
-
 // A time rescaled from a file's field; false when the field is unknown, or the result does
 // not fit (the library then answers INT64_MIN).
 bool Rescaled(int64_t value, AVRational from, AVRational to, int64_t* result) {
@@ -48,9 +44,23 @@ int64_t SaturatedSum(int64_t a, int64_t b) {
     return b < 0 ? INT64_MIN + 1 : INT64_MAX;
 }
 
-REFERENCE_TIME FileStartTime(const AVFormatContext& format) {
+// The origin of media time: the earliest start among the streams that are played, so each
+// keeps its offset from the other and nothing else (a subtitle, a data track) moves it; the
+// file's own start when neither stream says, else 0.
+REFERENCE_TIME Origin(const AVFormatContext& format, std::initializer_list<int> played) {
+    bool found = false;
+    REFERENCE_TIME earliest = 0;
+    for (const int index : played) {
+        REFERENCE_TIME start = 0;
+        if (index < 0 || !Rescaled(format.streams[index]->start_time, format.streams[index]->time_base, AVRational{1, UNITS}, &start)) {
+            continue;
+        }
+        earliest = found ? std::min(earliest, start) : start;
+        found = true;
+    }
+    if (found) return earliest;
     REFERENCE_TIME start = 0;
-    return Rescaled(FileStart(format), AVRational{1, AV_TIME_BASE}, AVRational{1, UNITS}, &start) ? start : 0;
+    return Rescaled(format.start_time, AVRational{1, AV_TIME_BASE}, AVRational{1, UNITS}, &start) ? start : 0;
 }
 
 // The video stream to show: the default one, else the largest picture; never an attached
@@ -109,6 +119,7 @@ MediaFile::MediaFile(std::unique_ptr<FileInput> opened, InputFormatOwner context
     const int audio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     audioStream = audio < 0 ? -1 : audio;
     videoStream = BestVideoStream(*format);
+    origin = Origin(*format, {audioStream, videoStream});
     // Nothing is demuxed for a stream until it is read.
     for (unsigned i = 0; i < format->nb_streams; ++i) format->streams[i]->discard = AVDISCARD_ALL;
     waiting.resize(format->nb_streams);
@@ -212,7 +223,7 @@ HRESULT MediaFile::Seek(REFERENCE_TIME position) {
         queue.clear();
     }
     fileEnded = false;
-    const int64_t target = SaturatedSum(FileStart(*format), av_rescale(position < 0 ? 0 : position, AV_TIME_BASE, UNITS));
+    const int64_t target = av_rescale(SaturatedSum(origin, position < 0 ? 0 : position), AV_TIME_BASE, UNITS);
     const int result = av_seek_frame(format.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     return ResultFromFfmpeg(result);
 }
@@ -220,11 +231,11 @@ HRESULT MediaFile::Seek(REFERENCE_TIME position) {
 bool MediaFile::MediaTimeOf(int index, int64_t timestamp, REFERENCE_TIME* mediaTime) const {
     REFERENCE_TIME time = 0;
     if (!Rescaled(timestamp, format->streams[index]->time_base, AVRational{1, UNITS}, &time)) return false;
-    return !__builtin_sub_overflow(time, FileStartTime(*format), mediaTime);
+    return !__builtin_sub_overflow(time, origin, mediaTime);
 }
 
 int64_t MediaFile::TimestampOf(int index, REFERENCE_TIME mediaTime) const {
     const AVStream* stream = format->streams[index];
-    const REFERENCE_TIME absolute = SaturatedSum(mediaTime, FileStartTime(*format));
+    const REFERENCE_TIME absolute = SaturatedSum(mediaTime, origin);
     return av_rescale_q(absolute, AVRational{1, UNITS}, stream->time_base);
 }

@@ -2,4 +2,4 @@
 
 // This build has no window system (the ThreadSanitizer build leaves Qt out): pictures are
 // still taken in time, and shown nowhere.
-std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot&) { return nullptr; }
+std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot&, FullScreenLeft) { return nullptr; }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QThread>
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
 
 namespace {
@@ -15,8 +14,6 @@ char* applicationArgv[] = {applicationName, nullptr};
 
 // Qt ends the process when its platform cannot start: ask the X server first.
 bool DisplayReachable() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && std::strcmp(platform, "xcb") != 0) return true;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool reachable = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
@@ -32,8 +29,12 @@ bool HasVideoApplication() {
 
 bool EnsureVideoApplication() {
     if (QCoreApplication::instance() != nullptr) return HasVideoApplication();
-    // The window system's choice: global window positions exist only on X11.
-    setenv("QT_QPA_PLATFORM", "xcb", 0);
+    // The window system's choice: global window positions exist only on X11, and the video's
+    // rectangles come in device pixels, so Qt must not scale them.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
     if (!DisplayReachable()) return false;
     // Held for the life of the process: windows may outlive any scope that could own it.
     new QApplication(applicationArgc, applicationArgv);

@@ -106,6 +106,11 @@ HRESULT VideoPresenter::QueueEnd() {
     return S_OK;
 }
 
+bool VideoPresenter::WaitForPreroll(std::chrono::milliseconds limit) {
+    Lock guard(lock);
+    return changed.wait_for(guard, limit, [&] { return prerolled || endQueued || flushing || mode != Mode::Paused; });
+}
+
 void VideoPresenter::BeginFlush() {
     std::array<Entry, kCapacity> taken;
     int released = 0;
@@ -207,7 +212,6 @@ void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& tim
     guard.lock();
     // A flush or a stop while copying makes the frame stale.
     if (!copied || seen != generation) return;
-    prerolled = true;
     shownAny = true;
     lastShownAt = now;
     NoteStop(times);
@@ -215,6 +219,9 @@ void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& tim
     guard.unlock();
     framePublished();
     guard.lock();
+    // Only now is the picture with the display: a wait for the preroll ends here.
+    if (seen == generation) prerolled = true;
+    changed.notify_all();
 }
 
 void VideoPresenter::Drop(Lock& guard, const FrameTimes& times) {

@@ -13,7 +13,9 @@ HRESULT CreateVideoRenderer(IBaseFilter** renderer) {
 
 VideoRenderer::VideoRenderer(DisplayFactory makeDisplay)
     : FilterBase(nullptr, &filterLock, CLSID_LumoraVideoRenderer),
-      display(makeDisplay != nullptr ? makeDisplay(slot) : nullptr),
+      display(makeDisplay != nullptr
+                  ? makeDisplay(slot, [this] { RaiseGraphEvent(EC_FULLSCREEN_LOST, 0, 0); })
+                  : nullptr),
       presenter(slot, [this] { FramePublished(); }, [this] { StreamEnded(); }),
       input(std::make_unique<VideoRendererInput>(this, &filterLock, presenter)) {}
 
@@ -47,6 +49,12 @@ HRESULT VideoRenderer::Pause() {
     }
     presenter.Pause();
     return S_OK;
+}
+
+HRESULT VideoRenderer::GetState(DWORD timeoutMs, FILTER_STATE* current) {
+    RETURN_IF_FAILED(FilterBase::GetState(timeoutMs, current));
+    if (*current != State_Paused || !input->IsConnected()) return S_OK;
+    return presenter.WaitForPreroll(std::chrono::milliseconds(timeoutMs)) ? S_OK : VFW_S_STATE_INTERMEDIATE;
 }
 
 HRESULT VideoRenderer::Run(REFERENCE_TIME start) {

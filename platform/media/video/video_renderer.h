@@ -2,9 +2,9 @@
 // graph's reference clock by a presenting thread of its own (late frames are dropped), in a
 // display of the window system: a child widget of the owner window, or full screen
 // (IVideoWindow). IBasicVideo gives the native size of the connection. It raises EC_COMPLETE
-// once the last frame of the stream has had its time. Graph thread (the GUI thread), except
-// where a method says otherwise; a renderer whose display has made windows is destroyed on
-// the GUI thread.
+// once the last frame of the stream has had its time, and EC_FULLSCREEN_LOST whenever full
+// screen ends. Graph thread (the GUI thread), except where a method says otherwise; a
+// renderer whose display has made windows is destroyed on the GUI thread.
 #pragma once
 
 #include <memory>
@@ -25,8 +25,9 @@ HRESULT CreateVideoRenderer(IBaseFilter** renderer);
 
 class VideoRenderer final : public FilterBase, public IBasicVideo, public IVideoWindow {
 public:
-    // Makes the display for the renderer's frame slot (null: no display).
-    using DisplayFactory = std::unique_ptr<VideoDisplay> (*)(VideoFrameSlot& slot);
+    // Makes the display for the renderer's frame slot (null: no display), which tells the
+    // renderer when full screen ends.
+    using DisplayFactory = std::unique_ptr<VideoDisplay> (*)(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft);
 
     // A renderer with no reference yet: the first comes from InnerQueryInterface.
     explicit VideoRenderer(DisplayFactory makeDisplay);
@@ -40,6 +41,9 @@ public:
     HRESULT Stop() override;
     HRESULT Pause() override;
     HRESULT Run(REFERENCE_TIME start) override;
+    // Paused with a connection, the state is reached once the first picture is on show:
+    // VFW_S_STATE_INTERMEDIATE until then, waiting up to the timeout. Any thread.
+    HRESULT GetState(DWORD timeoutMs, FILTER_STATE* current) override;
     HRESULT FindPin(LPCWSTR id, IPin** pin) override;
     int PinCount() override { return 1; }
     PinBase* PinAt(int index) override;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <utility>
 
 #include "platform/media/host/window_host.h"
 #include "platform/media/video/detail/video_application.h"
@@ -27,9 +28,12 @@ constexpr QSize kUnplacedSize{320, 240};
 
 }  // namespace
 
-std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot) { return std::make_unique<WidgetVideoDisplay>(slot); }
+std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft) {
+    return std::make_unique<WidgetVideoDisplay>(slot, std::move(fullScreenLeft));
+}
 
-WidgetVideoDisplay::WidgetVideoDisplay(VideoFrameSlot& slot) : slot(slot), style(kDefaultStyle) {}
+WidgetVideoDisplay::WidgetVideoDisplay(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft)
+    : slot(slot), fullScreenLeft(std::move(fullScreenLeft)), style(kDefaultStyle) {}
 
 WidgetVideoDisplay::~WidgetVideoDisplay() {
     QObject* oldNotifier = nullptr;
@@ -166,6 +170,7 @@ void WidgetVideoDisplay::LeaveFullScreen() {
     fullScreen = false;
     if (full) full->hide();
     if (child) child->setVisible(visible);
+    if (fullScreenLeft) fullScreenLeft();
 }
 
 void WidgetVideoDisplay::Starting() {

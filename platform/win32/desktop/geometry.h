@@ -1,5 +1,7 @@
 // Window geometry, system metrics and desktop parameters. Top-level rectangles are outer
-// rectangles (window-manager frame included) in screen pixels. GUI thread only.
+// rectangles (window-manager frame included) in screen pixels. Every coordinate and size here
+// is in device pixels, as the X server counts them, whatever the desktop's DPI or Qt's
+// scale. GUI thread only.
 #pragma once
 
 #include "platform/win32/base/types.h"
@@ -26,6 +28,8 @@ int GetSystemMetrics(int index);
 
 constexpr UINT SPI_GETICONTITLELOGFONT = 0x001F;
 constexpr UINT SPI_GETWORKAREA = 0x0030;
-// SPI_GETWORKAREA fills a RECT with the current desktop's work area; SPI_GETICONTITLELOGFONT
-// fills a LOGFONTW with the desktop's default font (negative height in pixels).
+// SPI_GETWORKAREA fills a RECT with the work area: the part of the primary monitor (RandR's
+// primary, else its first) inside the window manager's work area of the current desktop.
+// SPI_GETICONTITLELOGFONT fills a LOGFONTW with the desktop's default font (negative height
+// in pixels).
 BOOL SystemParametersInfoW(UINT action, UINT size, void* value, UINT flags);

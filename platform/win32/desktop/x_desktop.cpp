@@ -12,6 +12,7 @@
 #include "platform/win32/windows/window_object.h"
 #include "platform/win32/windows/window_table.h"
 #include "platform/win32/x11/x_connection.h"
+#include "platform/win32/x11/x_monitors.h"
 
 namespace {
 
@@ -153,9 +154,9 @@ std::optional<RECT> XDesktop::ScreenRect() const {
     return RECT{0, 0, geometry->width, geometry->height};
 }
 
-BOOL XDesktop::GetWorkArea(RECT* area) {
+std::optional<RECT> XDesktop::ManagerWorkArea() const {
     XConnection* x = XConnection::Get();
-    if (x == nullptr) return FALSE;
+    if (x == nullptr) return std::nullopt;
     const xcb_get_property_cookie_t desktopCookie = xcb_ewmh_get_current_desktop(x->Ewmh(), x->ScreenNumber());
     const xcb_get_property_cookie_t areaCookie = xcb_ewmh_get_workarea(x->Ewmh(), x->ScreenNumber());
     uint32_t desktop = 0;
@@ -164,21 +165,27 @@ BOOL XDesktop::GetWorkArea(RECT* area) {
     std::free(error);
     error = nullptr;
     xcb_ewmh_get_workarea_reply_t areas{};
-    const bool haveAreas = xcb_ewmh_get_workarea_reply(x->Ewmh(), areaCookie, &areas, &error) != 0;
-    std::free(error);
-    if (haveAreas) {
-        const bool listed = haveDesktop && desktop < areas.workarea_len;
-        if (listed) {
-            const xcb_ewmh_geometry_t& chosen = areas.workarea[desktop];
-            *area = RECT{static_cast<LONG>(chosen.x), static_cast<LONG>(chosen.y),
-                         static_cast<LONG>(chosen.x + chosen.width), static_cast<LONG>(chosen.y + chosen.height)};
-        }
-        xcb_ewmh_get_workarea_reply_wipe(&areas);
-        if (listed) return TRUE;
+    if (xcb_ewmh_get_workarea_reply(x->Ewmh(), areaCookie, &areas, &error) == 0) {
+        std::free(error);
+        return std::nullopt;
     }
-    const std::optional<RECT> screen = ScreenRect();
-    if (!screen) return FALSE;
-    *area = *screen;
+    std::optional<RECT> area;
+    if (haveDesktop && desktop < areas.workarea_len) {
+        const xcb_ewmh_geometry_t& chosen = areas.workarea[desktop];
+        area = RECT{static_cast<LONG>(chosen.x), static_cast<LONG>(chosen.y),
+                    static_cast<LONG>(chosen.x + chosen.width), static_cast<LONG>(chosen.y + chosen.height)};
+    }
+    xcb_ewmh_get_workarea_reply_wipe(&areas);
+    return area;
+}
+
+BOOL XDesktop::GetWorkArea(RECT* area) {
+    XConnection* x = XConnection::Get();
+    if (x == nullptr) return FALSE;
+    std::optional<RECT> monitor = PrimaryMonitorRect(ReadMonitors(*x));
+    if (!monitor) monitor = ScreenRect();
+    if (!monitor) return FALSE;
+    *area = WorkAreaOnMonitor(*monitor, ManagerWorkArea());
     return TRUE;
 }
 

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <xcb/xcb.h>
 
@@ -20,16 +19,29 @@ int applicationArgc = 1;
 std::string applicationName;
 char* applicationArgv[] = {nullptr, nullptr};
 
-// Qt ends the process when its platform cannot start; a missing display is told and
-// reported as a failure instead.
+// Placement and the covered-window escape need global window positions, which only X11
+// gives to programs: Qt runs on xcb whatever the user's session prefers (XWayland under
+// Wayland), and every coordinate is a device pixel as X counts them, so that window and
+// client rectangles agree with the work area, the frames and the other windows whatever
+// scale Qt would otherwise apply. Fonts still follow the desktop's DPI.
+void ChooseQtPlatform() {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
+}
+
+// Qt ends the process when its platform cannot start; a missing display is told in one line
+// and reported as a failure instead.
 bool CreateApplication() {
-    // Placement and the covered-window escape need global window positions, which only X11
-    // gives to programs.
-    setenv("QT_QPA_PLATFORM", "xcb", 0);
-    if (std::strcmp(std::getenv("QT_QPA_PLATFORM"), "xcb") == 0 && XConnection::Get() == nullptr) {
+    ChooseQtPlatform();
+    if (XConnection::Get() == nullptr) {
         const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "%s: cannot connect to the X display \"%s\"\n", ProgramName().c_str(),
-                     display != nullptr ? display : "");
+        if (display == nullptr || display[0] == '\0') {
+            std::fprintf(stderr, "%s: no X display (DISPLAY is not set)\n", ProgramName().c_str());
+        } else {
+            std::fprintf(stderr, "%s: cannot connect to the X display \"%s\"\n", ProgramName().c_str(), display);
+        }
         return false;
     }
     applicationName = ProgramName();

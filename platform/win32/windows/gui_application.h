@@ -4,9 +4,9 @@
 
 #include "platform/win32/base/types.h"
 
-// Creates the application when there is none yet: always on Qt's xcb platform unless the
-// caller has chosen one in QT_QPA_PLATFORM. Qt sees only the program name, never the
-// player's arguments. False when there is no X display to show windows on: the reason is
+// Creates the application when there is none yet: always on Qt's xcb platform, whatever
+// QT_QPA_PLATFORM says, and with Qt's own scaling off, so that its geometry is in device
+// pixels. Qt sees only the program name, never the player's arguments. False when there is no X display to show windows on: the reason is
 // printed once on standard error, and every call that needs windows fails. GUI thread.
 bool EnsureApplication();
 

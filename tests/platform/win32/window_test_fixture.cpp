@@ -31,7 +31,8 @@ ProcessDesktop& Desktop() {
 }
 
 bool SameOptions(const XSessionOptions& a, const XSessionOptions& b) {
-    return a.width == b.width && a.height == b.height && a.windowManager == b.windowManager;
+    return a.width == b.width && a.height == b.height && a.windowManager == b.windowManager && a.dpi == b.dpi &&
+           a.monitors == b.monitors;
 }
 
 std::vector<ReceivedMessage>& Log() {
@@ -81,6 +82,9 @@ void WindowTest::SetUp() {
         desktop.options = SessionOptions();
         if (!desktop.options.windowManager && XSession::UsesExistingDisplay()) {
             GTEST_SKIP() << "needs a desktop without a window manager, which only Xvfb gives";
+        }
+        if ((desktop.options.dpi > 0 || !desktop.options.monitors.empty()) && XSession::UsesExistingDisplay()) {
+            GTEST_SKIP() << "needs a desktop with its own DPI or monitors, which only Xvfb gives";
         }
         desktop.session = XSession::Start(desktop.options);
         ASSERT_TRUE(desktop.session) << XSession::LastError();

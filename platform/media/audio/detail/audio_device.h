@@ -13,9 +13,11 @@ extern "C" {
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/com/hresult.h"
 #include "platform/dshow/reference_time.h"
@@ -42,6 +44,8 @@ public:
     // Queues whole frames of the opened format (a trailing fragment is dropped), waiting for
     // room. False when a flush turned them away. Streaming thread.
     bool Write(const uint8_t* data, size_t size);
+    // Queues `frames` frames of silence, as Write does.
+    bool WriteSilence(int64_t frames);
     // No more data until a flush: the ended callback follows once everything was played.
     void EndOfStream();
     // Throws away what is queued and refuses writes until EndFlush, which also forgets an
@@ -74,6 +78,11 @@ private:
     AudioDevice(const PcmFormat& format, EndedCallback ended);
     static void SDLCALL FeedCallback(void* self, Uint8* stream, int length);
     void Feed(Uint8* stream, int length);
+    // Device thread: false when the device is closing before it ever played.
+    bool WaitForFirstAudio(size_t periodBytes);
+    // Writes bytes of the device's format into the ring.
+    bool Queue(const uint8_t* data, size_t size);
+    void NoteQueued();
     void ApplyVolume(Uint8* stream, int length) const;
     REFERENCE_TIME PlayedAt(std::chrono::steady_clock::time_point now) const;
 
@@ -89,6 +98,18 @@ private:
     EndedCallback ended;
     std::atomic<float> gain{1.0f};
     std::vector<uint8_t> narrowed;  // 32-bit copy of 64-bit input, reused
+    std::vector<uint8_t> silence;   // one period of the device's silence
+
+    // Until the first start, and then until a period of audio or the end of the stream is
+    // queued, the device's thread waits in its callback instead of playing silence that no
+    // sample asked for: the first thing played is the stream's first sample, and the clock
+    // counts from it. Guarded by startLock; `begun` is read without it on the device thread.
+    std::mutex startLock;
+    std::condition_variable startChanged;
+    std::atomic<bool> begun{false};
+    bool startWanted = false;
+    bool endSignalled = false;
+    bool closing = false;
 
     // The clock and the end of stream, guarded by clockLock.
     mutable std::mutex clockLock;

@@ -21,6 +21,9 @@ public:
     // Copies up to `size` bytes out and returns how many. Device thread; never waits for room.
     size_t Read(uint8_t* data, size_t size);
 
+    // The bytes queued now. Any thread.
+    size_t Queued();
+
     // Empties the queue and refuses writes until EndFlush; wakes a waiting writer. Any thread.
     void BeginFlush();
     void EndFlush();

@@ -39,6 +39,8 @@ private:
     void ChooseClock();
     REFERENCE_TIME ClockTime();
     HRESULT PauseFilters();
+    // Waits (bounded) until every renderer has its first sample on show.
+    void AwaitPreroll();
 
     FilterGraph& graph;
     FILTER_STATE state = State_Stopped;

@@ -30,6 +30,10 @@ public:
     // The next run of decoded audio: S_OK with *data and *frames valid until the next call
     // (at least one frame), S_FALSE at the end of the stream.
     HRESULT Next(const uint8_t** data, int* frames);
+    // The media time (from the start of the file) at which the run Next returned begins: the
+    // decoder's best-effort time stamp of its frame, or the end of the run before when the
+    // frame has none.
+    REFERENCE_TIME RunStart() const { return runStart; }
 
     // Frames handed out by Next, and packets the decoder refused as broken, since the
     // decoder was made. Any thread.
@@ -47,7 +51,8 @@ private:
     bool Convert(const uint8_t** data, int* frames);
     bool Drain(const uint8_t** data, int* frames);
     bool ConfigureResampler();
-    void DropBeforeTarget(const uint8_t** data, int* frames);
+    void DropBeforeTarget(const uint8_t** data, int* frames, bool stamped);
+    void NoteRun(int frames);
 
     MediaFile& file;
     const int stream;
@@ -62,6 +67,8 @@ private:
     bool inputEnded = false;
     bool dropping = false;
     REFERENCE_TIME dropBefore = 0;
+    REFERENCE_TIME runStart = 0;
+    REFERENCE_TIME nextRunStart = 0;  // where the last run ended
     std::atomic<int64_t> framesDelivered{0};
     std::atomic<int64_t> packetsRefused{0};
 };

@@ -1,5 +1,6 @@
 // The media source's audio output: offers the decoder's own layout, then 32-bit float, and
-// streams in buffers of about 50 ms with their times from the start of the segment.
+// streams in buffers of about 50 ms stamped with the stream's own times from the start of the
+// segment (a buffer never spans a jump in those times).
 #pragma once
 
 #include <memory>

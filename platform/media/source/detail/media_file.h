@@ -57,8 +57,9 @@ public:
     // from the start) and drops the packets that waited. Not while reading.
     HRESULT Seek(REFERENCE_TIME position);
 
-    // Converts a time stamp of the stream to media time from the start of the file; false
-    // for a stamp that is unknown or whose media time does not fit. And back, saturated.
+    // Converts a time stamp of the stream to media time from the start of the file (the
+    // earliest start of the chosen audio and video streams); false for a stamp that is
+    // unknown or whose media time does not fit. And back, saturated.
     bool MediaTimeOf(int index, int64_t timestamp, REFERENCE_TIME* mediaTime) const;
     int64_t TimestampOf(int index, REFERENCE_TIME mediaTime) const;
 
@@ -69,6 +70,7 @@ private:
     InputFormatOwner format;
     int audioStream = -1;
     int videoStream = -1;
+    REFERENCE_TIME origin = 0;  // the start of the file, in the streams' time
     std::mutex readLock;
     std::vector<std::deque<AVPacket*>> waiting;  // per stream; empty for a stream not read
     std::vector<bool> streamRead;

@@ -4,6 +4,7 @@
 // its pictures on time with nowhere to show them.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/com/hresult.h"
@@ -35,6 +36,10 @@ public:
     virtual void FrameReady() = 0;
 };
 
+// Called on the GUI thread whenever full screen ends, whichever way (SetFullScreen(false),
+// hiding, or the user's own key on the full-screen window).
+using FullScreenLeft = std::function<void()>;
+
 // Makes the display for a renderer whose pictures arrive in `slot` (which outlives it), or
 // null when the build has no window system. The display is destroyed on the GUI thread.
-std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot);
+std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,9 @@ public:
     // Run keeps a reference on the clock until Stop; without a clock frames are shown as
     // they come. Stop releases every queued sample and joins the thread.
     void Start();
+    // Graph thread: waits up to `limit` until a paused presenter has shown its first frame
+    // (or has the end of the stream, or is no longer paused); false when it has not.
+    bool WaitForPreroll(std::chrono::milliseconds limit);
     void Pause();
     void Run(IReferenceClock* clock, REFERENCE_TIME start);
     void Stop();

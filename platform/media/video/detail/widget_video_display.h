@@ -2,9 +2,9 @@
 // window's widget (found through the application's WindowHost), placed in the owner's client
 // coordinates; without an owner it is a window of its own. Full screen is a frameless
 // top-level widget on the owner's screen that shows the video as large as fits with black
-// bars; leaving it shows the child again where it was. Button and key input on the video is
-// posted to the message drain window; Escape also leaves full screen, and closing the
-// full-screen window asks the drain window to close.
+// bars; leaving it shows the child again where it was, and is told to the renderer. Button
+// and key input on the video is posted to the message drain window; Escape also leaves full
+// screen, and closing the full-screen window asks the drain window to close.
 //
 // Widgets (and, when the process has none, the Qt application) are made only when something
 // is to be shown, so a headless program that renders video never opens a window; automatic
@@ -28,8 +28,9 @@ class VideoWidget;
 
 class WidgetVideoDisplay final : public VideoDisplay {
 public:
-    // `slot` outlives the display. Makes nothing yet; any thread.
-    explicit WidgetVideoDisplay(VideoFrameSlot& slot);
+    // `slot` outlives the display; `fullScreenLeft` is called each time full screen ends.
+    // Makes nothing yet; any thread.
+    WidgetVideoDisplay(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft);
     // Destroys the widgets it made. GUI thread.
     ~WidgetVideoDisplay() override;
 
@@ -57,6 +58,7 @@ private:
     bool Forward(QEvent& event);
 
     VideoFrameSlot& slot;
+    const FullScreenLeft fullScreenLeft;
     VideoFrame shown;  // the frame the widgets draw
     OAHWND owner = 0;
     OAHWND drain = 0;

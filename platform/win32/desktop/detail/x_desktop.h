@@ -25,6 +25,8 @@ public:
 private:
     std::optional<XWindowState> ForeignState(HWND window) const;
     std::optional<RECT> ScreenRect() const;
+    // The current desktop's _NET_WORKAREA entry, if the window manager gives one.
+    std::optional<RECT> ManagerWorkArea() const;
 
     // The batch of the enumeration under way, if any.
     const std::vector<XWindowState>* enumerated = nullptr;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/media/source/detail/audio_decoder.h"
 #include "tests/support/test_media.h"
@@ -120,6 +123,52 @@ TEST(AudioDecoder, RestartAfterSeekBeginsExactlyAtTheTarget) {
         EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reference.bytes.begin() + static_cast<ptrdiff_t>(skipped)))
             << recipe.container;
     }
+}
+
+// The start of each run, and how many frames it holds.
+std::vector<std::pair<REFERENCE_TIME, int>> Runs(AudioDecoder& decoder) {
+    std::vector<std::pair<REFERENCE_TIME, int>> runs;
+    const uint8_t* data = nullptr;
+    int frames = 0;
+    while (decoder.Next(&data, &frames) == S_OK) runs.emplace_back(decoder.RunStart(), frames);
+    return runs;
+}
+
+TEST(AudioDecoder, RunsCarryTheStreamsTimeFromTheStartOfTheFile) {
+    ScratchDirectory scratch;
+    // Pictures from 0; audio from 0.5 s, and after its first 24 packets (0.512 s) a second later.
+    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", 48000, 2, 1.0);
+    recipe.withVideo = true;
+    recipe.videoSeconds = 2.5;
+    recipe.audioStartSeconds = 0.5;
+    recipe.audioGapAfterSeconds = 0.512;
+    recipe.audioGapSeconds = 1.0;
+    const std::string path = scratch.File("late_with_gap.mkv");
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+    Opened opened = Open(path);
+    ASSERT_TRUE(opened.decoder);
+    // Matroska keeps milliseconds.
+    constexpr REFERENCE_TIME kRounding = UNITS / 1000;
+    const auto runs = Runs(*opened.decoder);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_NEAR(runs.front().first, UNITS / 2, kRounding) << "the offset from the pictures is kept";
+    size_t jumps = 0;
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const REFERENCE_TIME follows = runs[i - 1].first + av_rescale(runs[i - 1].second, UNITS, 48000);
+        if (std::abs(runs[i].first - follows) <= kRounding) continue;
+        ++jumps;
+        EXPECT_NEAR(runs[i].first - follows, UNITS, kRounding) << "the gap";
+        EXPECT_NEAR(runs[i].first, UNITS * 2012 / 1000, 2 * kRounding);
+    }
+    EXPECT_EQ(jumps, 1u);
+
+    const REFERENCE_TIME target = UNITS * 7 / 10;
+    ASSERT_EQ(opened.file->Seek(target), S_OK);
+    opened.decoder->Restart(target);
+    const auto afterSeek = Runs(*opened.decoder);
+    ASSERT_FALSE(afterSeek.empty());
+    EXPECT_NEAR(afterSeek.front().first, target, 1) << "a restart trims to the target, and the time with it";
 }
 
 TEST(AudioDecoder, MidStreamFormatChangeIsConvertedToTheChosenFormat) {

@@ -65,7 +65,7 @@ public:
         std::lock_guard<std::mutex> guard(Lock());
         Frames().clear();
     }
-    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot) { return std::make_unique<RecordingDisplay>(slot); }
+    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot, FullScreenLeft) { return std::make_unique<RecordingDisplay>(slot); }
 
 private:
     static std::mutex& Lock() {
@@ -369,6 +369,25 @@ TEST_F(VideoRendererTest, AFilmWithSoundCompletesOnceBothEnded) {
     EXPECT_FALSE(WaitForEvent(graph.Get(), EC_COMPLETE, 200));
     EXPECT_EQ(ShownPictures().front(), 0);
     EXPECT_GE(ShownPictures().back(), 5) << "the pictures moved with the sound";
+}
+
+TEST_F(VideoRendererTest, PausedTheStateIsReachedOnceTheFirstPictureIsOnShow) {
+    ComPtr<IBaseFilter> renderer = AddRecordingRenderer();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(1.0)).c_str(), nullptr), S_OK);
+    ASSERT_EQ(control->Pause(), S_OK);
+    FILTER_STATE reached = State_Stopped;
+    EXPECT_EQ(renderer->GetState(5000, &reached), S_OK);
+    EXPECT_EQ(reached, State_Paused);
+    EXPECT_FALSE(RecordingDisplay::Shown().empty());
+}
+
+TEST_F(VideoRendererTest, RunFromStoppedStartsTheSoundOnlyOnceTheFirstPictureIsOnShow) {
+    AddRecordingRenderer();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(1.0, true)).c_str(), nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    const std::vector<ShownFrame> shown = RecordingDisplay::Shown();
+    ASSERT_FALSE(shown.empty()) << "the audio clock would otherwise run ahead of a picture still being decoded";
+    EXPECT_EQ(shown.front().reading.picture, 0);
 }
 
 TEST_F(VideoRendererTest, SeekingWhilePausedShowsThePictureAtTheTargetAndPlaysOnFromThere) {

@@ -308,6 +308,27 @@ TEST_F(WidgetVideoDisplayTest, ClicksAndKeysOnTheVideoArePostedToTheDrain) {
     EXPECT_EQ(mode, OAFALSE);
 }
 
+TEST_F(WidgetVideoDisplayTest, EveryWayOfLeavingFullScreenIsReportedToTheGraph) {
+    RenderFilm(2.0);
+    ShowInOwner();
+    const auto enter = [&] {
+        EXPECT_EQ(window->put_FullScreenMode(OATRUE), S_OK);
+        EXPECT_TRUE(Pump([] { return FullScreenVideo() != nullptr; }));
+        EXPECT_FALSE(EventArrived(EC_FULLSCREEN_LOST)) << "entering is not reported";
+    };
+    enter();
+    ASSERT_TRUE(Pump([] { return FullScreenVideo()->isActiveWindow(); }));
+    ASSERT_TRUE(Xdotool("key Escape"));
+    EXPECT_TRUE(Pump([&] { return EventArrived(EC_FULLSCREEN_LOST); })) << "the user's Escape";
+    enter();
+    ASSERT_EQ(window->put_FullScreenMode(OAFALSE), S_OK);
+    EXPECT_TRUE(EventArrived(EC_FULLSCREEN_LOST)) << "the program's request";
+    enter();
+    ASSERT_EQ(window->put_Visible(OAFALSE), S_OK);
+    EXPECT_TRUE(EventArrived(EC_FULLSCREEN_LOST)) << "hiding the video";
+    EXPECT_FALSE(EventArrived(EC_FULLSCREEN_LOST)) << "once each time";
+}
+
 TEST_F(WidgetVideoDisplayTest, StoppingWhilePlayingReturnsAndReleasingTheGraphRemovesTheVideo) {
     RenderFilm(2.0);
     ShowInOwner();

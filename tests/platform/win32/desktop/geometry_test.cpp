@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QFontInfo>
+#include <cstdlib>
 
 #include "platform/win32/base/messages.h"
 #include "platform/win32/base/styles.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/desktop/geometry.h"
+#include "platform/win32/x11/x_monitors.h"
 #include "tests/platform/win32/window_test_fixture.h"
 #include "tests/support/wait_until.h"
 
@@ -229,3 +231,96 @@ TEST_F(Geometry, PlacementReportsMaximisedAndMinimisedStatesWithCurrentFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two monitors of different heights, the secondary listed first, beside Xvfb's own monitor
+// of the whole screen.
+class GeometryOnTwoMonitors : public Geometry {
+protected:
+    XSessionOptions SessionOptions() const override {
+        XSessionOptions options;
+        options.width = 3200;
+        options.height = 1080;
+        options.monitors = {"Side 1280/339x600/159+0+0", "*Main 1920/508x1080/286+1280+0"};
+        return options;
+    }
+};
+
+// A desktop at 192 dpi whose user also asks Qt to scale by 2.
+class GeometryOnHighDpi : public Geometry {
+protected:
+    XSessionOptions SessionOptions() const override {
+        XSessionOptions options;
+        options.dpi = 192;
+        return options;
+    }
+    void SetUp() override {
+        setenv("QT_SCALE_FACTOR", "2", 1);
+        Geometry::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(GeometryOnTwoMonitors, WorkAreaIsThePrimaryMonitorsPartOfTheWindowManagersWorkArea) {
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    const XRect managers = X().WorkArea();
+    EXPECT_EQ(ToX(area), (XRect{std::max(managers.left, 1280), std::max(managers.top, 0),
+                                std::min(managers.right, 3200), std::min(managers.bottom, 1080)}));
+}
+
+TEST_F(GeometryOnHighDpi, RectanglesAndClientSizesAreDevicePixels) {
+    HWND window = CreateManaged(RECT{100, 120, 500, 420});
+    const uint32_t native = NativeIdOf(window);
+    EXPECT_TRUE(PumpUntil([&] { return X().OuterRect(native) == (XRect{100, 120, 500, 420}); }));
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(window, &rect));
+    EXPECT_EQ(ToX(rect), (XRect{100, 120, 500, 420}));
+    const std::optional<XRect> inner = X().ClientRect(native);
+    ASSERT_TRUE(inner);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right + GetSystemMetrics(SM_CXVSCROLL), inner->right - inner->left) << "beside the scroll bar";
+    EXPECT_EQ(client.bottom, inner->bottom - inner->top);
+}
+
+namespace {
+
+struct MonitorCase {
+    const char* name;
+    std::vector<XMonitor> monitors;
+    std::optional<RECT> managerArea;
+    std::optional<RECT> workArea;
+};
+
+void PrintTo(const MonitorCase& c, std::ostream* out) { *out << c.name; }
+
+const MonitorCase kMonitorCases[] = {
+    {"NoMonitorsGiveNone", {}, RECT{0, 0, 800, 600}, std::nullopt},
+    {"ThePrimaryWhereverListed", {{{0, 0, 1280, 600}, false}, {{1280, 0, 3200, 1080}, true}}, RECT{0, 0, 3200, 1080},
+     RECT{1280, 0, 3200, 1080}},
+    {"TheFirstWhenNoneIsPrimary", {{{0, 0, 1280, 600}, false}, {{1280, 0, 3200, 1080}, false}},
+     RECT{0, 0, 3200, 1080}, RECT{0, 0, 1280, 600}},
+    {"ThePanelsOfTheManagersAreaAreLeftOut", {{{0, 0, 1920, 1080}, true}}, RECT{0, 30, 3200, 1040},
+     RECT{0, 30, 1920, 1040}},
+    {"TheWholeMonitorWithoutAManagersArea", {{{0, 0, 1920, 1080}, true}}, std::nullopt, RECT{0, 0, 1920, 1080}},
+    {"TheWholeMonitorWhenTheyDoNotMeet", {{{0, 0, 1920, 1080}, true}}, RECT{1920, 0, 3200, 1080},
+     RECT{0, 0, 1920, 1080}},
+};
+
+class PrimaryWorkArea : public ::testing::TestWithParam<MonitorCase> {};
+
+}  // namespace
+
+TEST_P(PrimaryWorkArea, IsThePrimaryMonitorInsideTheWindowManagersArea) {
+    const MonitorCase& c = GetParam();
+    const std::optional<RECT> monitor = PrimaryMonitorRect(c.monitors);
+    ASSERT_EQ(monitor.has_value(), c.workArea.has_value());
+    if (!monitor) return;
+    EXPECT_EQ(ToX(WorkAreaOnMonitor(*monitor, c.managerArea)), ToX(*c.workArea));
+}
+
+INSTANTIATE_TEST_SUITE_P(Choice, PrimaryWorkArea, ::testing::ValuesIn(kMonitorCases),
+                         [](const ::testing::TestParamInfo<MonitorCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,331 @@
+// The real player on desktops set up as common ones are: a high-DPI screen (Xft.dpi 192), Qt
+// asked to scale (QT_SCALE_FACTOR=2), two monitors of different heights with the primary one
+// not listed first, and a session that asks Qt for Wayland. On each the window opens inside
+// the primary monitor's work area with the video at its own size in screen pixels, and glides
+// away from a covering window within that area. Without any X display the player says so
+// and exits 0; a video larger than the screen leaves full screen for a window that fits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/support/player_process.h"
+#include "tests/support/test_media.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_client.h"
+#include "tests/support/x_session.h"
+#include "tests/support/xdotool.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kVideoWidth = 320;
+constexpr int kVideoHeight = 240;
+
+int Width(const XRect& r) { return r.right - r.left; }
+int Height(const XRect& r) { return r.bottom - r.top; }
+int64_t Area(const XRect& r) { return int64_t{Width(r)} * Height(r); }
+
+int64_t Overlap(const XRect& a, const XRect& b) {
+    const int64_t width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int64_t height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+bool Inside(const XRect& inner, const XRect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+XRect Intersection(const XRect& a, const XRect& b) {
+    return XRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+}
+
+std::string Describe(const XRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(Width(r)) + "x" +
+           std::to_string(Height(r));
+}
+
+struct Desktop {
+    const char* name;
+    XSessionOptions options;
+    // What the player's environment sets on such a desktop.
+    std::vector<std::string> environment;
+    // The primary monitor; empty for a desktop of one monitor.
+    XRect primary;
+};
+
+void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
+
+XSessionOptions HighDpi() {
+    XSessionOptions options;
+    options.dpi = 192;
+    return options;
+}
+
+XSessionOptions TwoMonitors() {
+    XSessionOptions options;
+    options.width = 3200;
+    options.height = 1080;
+    // The secondary is listed before the primary, and Xvfb lists its whole-screen monitor too.
+    options.monitors = {"Side 1280/339x600/159+0+0", "*Main 1920/508x1080/286+1280+0"};
+    return options;
+}
+
+const Desktop kDesktops[] = {
+    {"HighDpi", HighDpi(), {}, {}},
+    {"QtScaleFactor", {}, {"QT_SCALE_FACTOR=2"}, {}},
+    {"HighDpiAndQtScaleFactor", HighDpi(), {"QT_SCALE_FACTOR=2", "QT_SCREEN_SCALE_FACTORS=1.5"}, {}},
+    {"TwoMonitors", TwoMonitors(), {}, {1280, 0, 3200, 1080}},
+    {"WaylandAsked", {}, {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-0"}, {}},
+};
+
+class Desktops : public ::testing::TestWithParam<Desktop> {
+protected:
+    void SetUp() override {
+        const XSessionOptions& options = GetParam().options;
+        if ((options.dpi > 0 || !options.monitors.empty()) && XSession::UsesExistingDisplay()) {
+            GTEST_SKIP() << "needs a desktop with its own DPI or monitors, which only Xvfb gives";
+        }
+        session = XSession::Start(options);
+        ASSERT_TRUE(session) << XSession::LastError();
+        client = XClient::Connect(session->Display());
+        ASSERT_TRUE(client);
+        MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 20.0);
+        recipe.withVideo = true;
+        recipe.videoQuadrants = true;
+        recipe.videoWidth = kVideoWidth;
+        recipe.videoHeight = kVideoHeight;
+        std::string error;
+        ASSERT_TRUE(WriteTestMedia(clip, recipe, &error)) << error;
+        const XRect primary = GetParam().primary;
+        workArea = Area(primary) > 0 ? Intersection(client->WorkArea(), primary) : client->WorkArea();
+    }
+
+    uint32_t Start(PlayerProcess* player) {
+        *player = PlayerProcess::Start(*session, {clip}, "", GetParam().environment);
+        return *player ? player->WaitForWindow(*client) : 0;
+    }
+    int Close(PlayerProcess* player, uint32_t window) {
+        client->RequestClose(window);
+        return player->WaitForExit(10s);
+    }
+    XRect Outer(uint32_t window) { return client->OuterRect(window).value_or(XRect{}); }
+    // The window's outer rectangle once it has not changed for a while.
+    XRect Settled(uint32_t window) {
+        XRect last = Outer(window);
+        auto since = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                const XRect now = Outer(window);
+                if (!(now == last)) {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since > 400ms;
+            },
+            5s);
+        return last;
+    }
+    // The video's pictures fill the top of the client area at their own size, in screen pixels.
+    bool VideoAtItsSize(uint32_t window) {
+        return WaitUntil([&] {
+            const std::optional<XRect> area = client->ClientRect(window);
+            if (!area) return false;
+            const XRect video{area->left, area->top, area->left + kVideoWidth, area->top + kVideoHeight};
+            const std::vector<uint32_t> pixels = client->CapturePixels(video);
+            if (pixels.empty()) return false;
+            const auto pixel = [&](int x, int y) { return pixels[static_cast<size_t>(y) * kVideoWidth + x]; };
+            return ReadQuadrantPattern(pixel, 0, 0, kVideoWidth, kVideoHeight).coloursInPlace;
+        });
+    }
+
+    std::unique_ptr<XSession> session;
+    std::unique_ptr<XClient> client;
+    ScratchDirectory directory;
+    const std::string clip = directory.File("clip.mp4");
+    XRect workArea;
+};
+
+}  // namespace
+
+TEST_P(Desktops, EveryStartOpensInsideThePrimaryWorkAreaWithTheVideoAtItsOwnSize) {
+    // A window scaled by Qt, or placed on the whole screen's work area, lands outside in most
+    // of these starts.
+    for (int run = 0; run < 8; ++run) {
+        PlayerProcess player;
+        const uint32_t window = Start(&player);
+        ASSERT_NE(window, 0u) << "run " << run;
+        const XRect placed = Settled(window);
+        EXPECT_TRUE(Inside(placed, workArea)) << "run " << run << ": " << Describe(placed) << " outside "
+                                              << Describe(workArea);
+        EXPECT_TRUE(VideoAtItsSize(window)) << "run " << run;
+        EXPECT_EQ(Close(&player, window), 0);
+    }
+}
+
+TEST_P(Desktops, GlidesAwayFromACoveringWindowWithinThePrimaryWorkArea) {
+    PlayerProcess player;
+    const uint32_t window = Start(&player);
+    ASSERT_NE(window, 0u);
+    const XRect held = Settled(window);
+    const uint32_t other = client->CreateWindow(held, "Editor");
+    ASSERT_NE(other, 0u);
+    const XRect covering = Outer(other);
+    ASSERT_TRUE(client->Activate(other));
+    XRect last = held;
+    auto still = std::chrono::steady_clock::now();
+    const bool landed = WaitUntil(
+        [&] {
+            const XRect now = Outer(window);
+            if (!(now == last)) {
+                last = now;
+                still = std::chrono::steady_clock::now();
+            }
+            return Area(now) > 0 && Overlap(now, covering) == 0 && std::chrono::steady_clock::now() - still > 400ms;
+        },
+        15s);
+    EXPECT_TRUE(landed) << "still covered by " << Overlap(last, covering) << " of " << Area(last);
+    EXPECT_TRUE(Inside(last, workArea)) << Describe(last) << " outside " << Describe(workArea);
+    EXPECT_EQ(Close(&player, window), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Common, Desktops, ::testing::ValuesIn(kDesktops),
+                         [](const ::testing::TestParamInfo<Desktop>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct Displayless {
+    const char* name;
+    ChildOptions options;
+};
+
+ChildOptions WithoutDisplay(std::vector<std::string> environment) {
+    ChildOptions options;
+    options.environment = std::move(environment);
+    options.removedEnvironment = {"DISPLAY"};
+    return options;
+}
+
+const Displayless kDisplayless[] = {
+    {"WaylandOnly", WithoutDisplay({"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-0"})},
+    {"NoDesktop", WithoutDisplay({})},
+    {"UnreachableDisplay", WithoutDisplay({"DISPLAY=:4095"})},
+};
+
+void PrintTo(const Displayless& session, std::ostream* out) { *out << session.name; }
+
+class NoXDisplay : public ::testing::TestWithParam<Displayless> {};
+
+}  // namespace
+
+TEST_P(NoXDisplay, SaysSoInOneLineAndExitsZero) {
+    ScratchDirectory directory;
+    ChildOptions options = GetParam().options;
+    options.outputPath = directory.File("output.txt");
+    options.environment.push_back("SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(RunCommand({LumoraBinary(), directory.File("any.ogg")}, options), 0);
+    std::ifstream output(options.outputPath);
+    const std::string text((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("X display"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, NoXDisplay, ::testing::ValuesIn(kDisplayless),
+                         [](const ::testing::TestParamInfo<Displayless>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct OversizedVideo {
+    const char* name;
+    int width;
+    int height;
+    // xdotool's name of the key that leaves full screen.
+    const char* key;
+};
+
+// On a 640 x 480 screen, with the scroll bar, the frame and three text rows around the video.
+const OversizedVideo kOversized[] = {
+    {"WiderLeftWithEscape", 704, 96, "Escape"},
+    {"WiderLeftWithAltEnter", 704, 96, "alt+Return"},
+    {"TallerLeftWithEscape", 320, 448, "Escape"},
+};
+
+void PrintTo(const OversizedVideo& video, std::ostream* out) { *out << video.name; }
+
+class LeavingFullScreen : public ::testing::TestWithParam<OversizedVideo> {};
+
+}  // namespace
+
+TEST_P(LeavingFullScreen, CutsTheWindowToTheWorkAreaAtItsTopLeft) {
+    XSessionOptions small;
+    small.width = 640;
+    small.height = 480;
+    const std::unique_ptr<XSession> session = XSession::Start(small);
+    ASSERT_TRUE(session) << XSession::LastError();
+    const std::unique_ptr<XClient> client = XClient::Connect(session->Display());
+    ASSERT_TRUE(client);
+    ScratchDirectory directory;
+    const std::string clip = directory.File("large.mp4");
+    MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 20.0);
+    recipe.withVideo = true;
+    recipe.videoWidth = GetParam().width;
+    recipe.videoHeight = GetParam().height;
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(clip, recipe, &error)) << error;
+
+    PlayerProcess player = PlayerProcess::Start(*session, {clip});
+    ASSERT_TRUE(player);
+    const XRect screen = client->Screen();
+    uint32_t full = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            full = client->ActiveWindow();
+            return full != 0 && client->OuterRect(full).value_or(XRect{}) == screen;
+        },
+        10s))
+        << "the video does not open in full screen";
+    uint32_t window = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (uint32_t listed : client->Stacking()) {
+            if (listed != full && client->IsViewable(listed) && client->Caption(listed) == "large.mp4") window = listed;
+        }
+        return window != 0;
+    })) << "no main window";
+    const XRect home = client->OuterRect(window).value_or(XRect{});
+    const XRect area = client->WorkArea();
+    ASSERT_TRUE(Width(home) > Width(area) || Height(home) > Height(area)) << Describe(home);
+
+    // The keys go to the full-screen video, whatever the window manager did when the main
+    // window appeared beside it.
+    ASSERT_TRUE(client->Activate(full));
+    ASSERT_TRUE(RunXdotool(*session, {"key", GetParam().key}));
+    const XRect fitted{area.left, area.top, area.left + std::min(Width(home), Width(area)),
+                       area.top + std::min(Height(home), Height(area))};
+    EXPECT_TRUE(WaitUntil([&] { return !client->IsViewable(full); })) << "still in full screen";
+    EXPECT_TRUE(WaitUntil([&] { return client->OuterRect(window).value_or(XRect{}) == fitted; }))
+        << Describe(client->OuterRect(window).value_or(XRect{})) << " instead of " << Describe(fitted);
+    // It stays there: neither the escape nor the grow-back takes it out again.
+    const auto until = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(client->OuterRect(window).value_or(XRect{}) == fitted) << "moved after leaving full screen";
+        std::this_thread::sleep_for(20ms);
+    }
+    client->RequestClose(window);
+    EXPECT_EQ(player.WaitForExit(10s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LargerThanTheScreen, LeavingFullScreen, ::testing::ValuesIn(kOversized),
+                         [](const ::testing::TestParamInfo<OversizedVideo>& info) { return std::string(info.param.name); });

@@ -1,0 +1,78 @@
+#include "platform/media/audio/detail/audio_timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// At 1000 frames a second a frame is a millisecond: the tolerance is 40 frames.
+constexpr int kRate = 1000;
+
+struct Step {
+    double startSeconds;
+    int64_t frames;
+    int64_t silence;
+    int64_t skip;
+};
+
+struct TimelineCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const TimelineCase& test, std::ostream* out) { *out << test.name; }
+
+class AudioTimelineTest : public testing::TestWithParam<TimelineCase> {};
+
+TEST_P(AudioTimelineTest, SamplesArePlacedAtTheirTime) {
+    AudioTimeline timeline(kRate);
+    for (const Step& step : GetParam().steps) {
+        const auto placed = timeline.Place(static_cast<REFERENCE_TIME>(step.startSeconds * UNITS), step.frames);
+        EXPECT_EQ(placed.silenceFrames, step.silence) << "sample at " << step.startSeconds << " s";
+        EXPECT_EQ(placed.skipFrames, step.skip) << "sample at " << step.startSeconds << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, AudioTimelineTest,
+    testing::Values(
+        TimelineCase{"ContiguousSamplesPlayAsTheyCome", {{0.0, 50, 0, 0}, {0.05, 50, 0, 0}, {0.1, 50, 0, 0}}},
+        TimelineCase{"DifferencesWithinTheToleranceAreIgnored",
+                     {{0.0, 50, 0, 0}, {0.09, 50, 0, 0}, {0.06, 50, 0, 0}, {0.19, 50, 0, 0}}},
+        TimelineCase{"ALateStartGetsSilenceBeforeIt", {{0.5, 50, 500, 0}, {0.55, 50, 0, 0}}},
+        TimelineCase{"AGapIsFilledExactly", {{0.0, 100, 0, 0}, {1.1, 100, 1000, 0}, {1.2, 100, 0, 0}}},
+        TimelineCase{"AnOverlapIsTrimmed", {{0.0, 100, 0, 0}, {0.05, 100, 0, 50}, {0.15, 100, 0, 0}}},
+        TimelineCase{"ASampleWhollyBeforeTheEndIsDropped", {{0.0, 300, 0, 0}, {0.1, 100, 0, 100}, {0.3, 50, 0, 0}}},
+        TimelineCase{"ALongGapIsShortenedToTenSecondsAndLaterSamplesKeepTheirDistance",
+                     {{0.0, 100, 0, 0}, {60.1, 100, 10000, 0}, {60.2, 100, 0, 0}, {61.2, 100, 900, 0}}}),
+    [](const testing::TestParamInfo<TimelineCase>& info) { return std::string(info.param.name); });
+
+TEST(AudioTimeline, AResetStartsTheNextSampleAtTheNextFrame) {
+    AudioTimeline timeline(kRate);
+    timeline.Place(0, 500);
+    timeline.Reset();
+    const auto placed = timeline.Place(UNITS / 10, 50);
+    EXPECT_EQ(placed.silenceFrames, 100) << "time counts from the reset";
+    EXPECT_EQ(placed.skipFrames, 0);
+}
+
+TEST(AudioTimeline, SamplesWithoutATimeFollowOnAndMoveTheEnd) {
+    AudioTimeline timeline(kRate);
+    timeline.Place(0, 100);
+    timeline.Follow(200);
+    const auto placed = timeline.Place(UNITS * 3 / 10, 100);
+    EXPECT_EQ(placed.silenceFrames, 0);
+    EXPECT_EQ(placed.skipFrames, 0);
+}
+
+TEST(AudioTimeline, ExtremeTimesAreAtMostALongGapOrADroppedSample) {
+    for (const REFERENCE_TIME extreme : {INT64_MAX, INT64_MIN, INT64_MIN + 1}) {
+        AudioTimeline timeline(192000);
+        const auto placed = timeline.Place(extreme, 100);
+        EXPECT_LE(placed.silenceFrames, 192000 * 10) << extreme;
+        EXPECT_LE(placed.skipFrames, 100) << extreme;
+    }
+}
+
+}  // namespace
