@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/player_state.h"
+#include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/windows/message_loop.h"
@@ -15,6 +16,16 @@ constexpr double kThumbScale = 1.5259021896696422e-05;
 constexpr LONG kSilence = -10000;
 constexpr int32_t kMinimumVideoWidth = 280;
 
+// Moves only the home rectangle's right and bottom edges; the escape grows the window back.
+void ToggleSize() {
+    player.isSmall = !player.isSmall;
+    const int32_t s = player.isSmall ? -1 : 1;
+    player.homeRect.right += 2 * s * (std::max(player.videoWidth, kMinimumVideoWidth) / 3);
+    player.homeRect.bottom += 2 * s * (player.videoHeight / 3);
+}
+
+}  // namespace
+
 void TogglePlayPause() {
     player.isPlaying = !player.isPlaying;
     if (player.isPlaying) {
@@ -26,24 +37,29 @@ void TogglePlayPause() {
     }
 }
 
-// Moves only the home rectangle's right and bottom edges; the escape grows the window back.
-void ToggleSize() {
-    player.isSmall = !player.isSmall;
-    const int32_t s = player.isSmall ? -1 : 1;
-    player.homeRect.right += 2 * s * (std::max(player.videoWidth, kMinimumVideoWidth) / 3);
-    player.homeRect.bottom += 2 * s * (player.videoHeight / 3);
+// A mode that cannot be read counts as windowed, so the toggle switches full screen on.
+LONG FullScreenMode() {
+    LONG mode = OAFALSE;
+    if (FAILED(player.videoWindow->get_FullScreenMode(&mode))) mode = OAFALSE;
+    return mode;
 }
 
 void ToggleFullScreen() {
     if (player.videoWindow == nullptr) return;
-    LONG mode = OAFALSE;
-    // A mode that cannot be read counts as windowed, so the toggle switches full screen on.
-    if (FAILED(player.videoWindow->get_FullScreenMode(&mode))) mode = OAFALSE;
-    player.videoWindow->put_FullScreenMode(mode == OAFALSE ? OATRUE : OAFALSE);
+    player.videoWindow->put_FullScreenMode(FullScreenMode() == OAFALSE ? OATRUE : OAFALSE);
+}
+
+void EnterFullScreen() {
+    if (player.videoWindow != nullptr && FullScreenMode() == OAFALSE) player.videoWindow->put_FullScreenMode(OATRUE);
+}
+
+void LeaveFullScreen() {
+    if (player.videoWindow != nullptr && FullScreenMode() != OAFALSE) player.videoWindow->put_FullScreenMode(OAFALSE);
 }
 
 void SeekTo(double position) {
     if (player.mediaPosition != nullptr) player.mediaPosition->put_CurrentPosition(position);
+    NoteMediaPlayerSeek();
 }
 
 // Steps from the position polled now: the tick's is up to 100 ms old while playing. A
@@ -56,8 +72,6 @@ void StepBy(double seconds) {
     player.currentPosition += seconds;
     SeekTo(player.currentPosition);
 }
-
-}  // namespace
 
 void ToggleMute() {
     player.isMuted = !player.isMuted;

@@ -4,8 +4,20 @@
 
 #include "platform/win32/base/types.h"
 
+// The actions behind the controls, which the keys and the desktop's media controls share.
+// GUI thread.
+void TogglePlayPause();
 // Right-button release on the play button, taken out in the message loop.
 void ToggleMute();
+// Switches the video window to full screen and back; nothing without one.
+void ToggleFullScreen();
+// Into full screen and back from it; nothing when already there.
+void EnterFullScreen();
+void LeaveFullScreen();
+// Seeks to `position` seconds, as the graph's position interface takes it.
+void SeekTo(double position);
+// Moves `currentPosition` by `seconds` and seeks there, as the line and page steps do.
+void StepBy(double seconds);
 
 // WM_COMMAND: the play button toggles play/pause; anything else is default handling.
 LRESULT OnCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

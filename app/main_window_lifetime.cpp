@@ -5,8 +5,11 @@
 #include "app/media_information.h"
 #include "app/placement.h"
 #include "app/player_state.h"
+#include "app/unplayable_file.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
+#include "platform/media/graph/render_failure.h"
+#include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/base/styles.h"
 #include "platform/win32/classes/window.h"
@@ -132,8 +135,14 @@ LRESULT OnCreate(HWND window) {
     CreateFonts();
     SetUpSeekBar(window);
     ShowPathAndCaption(window);
-    if (!ConnectGraph(window) || !InsertAmplifier() || FAILED(player.mediaControl->RenderFile(
-                                                                 const_cast<WCHAR*>(MediaPath())))) {
+    if (!ConnectGraph(window) || !InsertAmplifier()) {
+        ReportUnplayableFile(kEngineSetupFailure);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    const HRESULT rendered = player.mediaControl->RenderFile(const_cast<WCHAR*>(MediaPath()));
+    if (FAILED(rendered)) {
+        ReportUnplayableFile(RenderFailureReason(rendered));
         PostMessageW(window, WM_CLOSE, 0, 0);
         return 0;
     }
@@ -142,10 +151,12 @@ LRESULT OnCreate(HWND window) {
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
+    PublishMediaPlayer(window, player.graph, MediaPath());
     return 0;
 }
 
 LRESULT OnDestroy(HWND window) {
+    WithdrawMediaPlayer();
     KillTimer(window, 1);
     if (player.videoWindow != nullptr) {
         player.videoWindow->put_Visible(OAFALSE);

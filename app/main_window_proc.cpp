@@ -2,13 +2,19 @@
 
 #include "app/controls.h"
 #include "app/graph_events.h"
+#include "app/keyboard.h"
 #include "app/layout.h"
 #include "app/main_window_lifetime.h"
+#include "app/media_commands.h"
 #include "app/playback_monitor.h"
+#include "platform/session/media_commands.h"
+#include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
 
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
             return OnCreate(window);
@@ -23,13 +29,26 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return OnCommand(window, message, wParam, lParam);
         case WM_VSCROLL:
             return OnVScroll(wParam);
+        case WM_KEYDOWN:
+            return OnKeyDown(window, message, wParam, lParam);
         case WM_SYSKEYDOWN:
             return OnSysKeyDown(window, message, wParam, lParam);
         case WM_RBUTTONUP:
             return OnRButtonUp(window, message, wParam, lParam);
         case WM_USER:
             return OnGraphEvent();
+        case WM_MEDIACOMMAND:
+            return OnMediaCommand(wParam, lParam);
         default:
             return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+}  // namespace
+
+// Whatever a message changed, the desktop's media controls hear of it.
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = Dispatch(window, message, wParam, lParam);
+    RefreshMediaPlayer();
+    return result;
 }

@@ -7,6 +7,7 @@
 #include "app/controls.h"
 #include "app/main_window_proc.h"
 #include "app/player_state.h"
+#include "app/program_information.h"
 #include "app/random_seed.h"
 #include "app/window_host_bridge.h"
 #include "platform/crt/random.h"
@@ -62,7 +63,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     ConnectMediaToWindows();
 
     SplitCommandLine(GetCommandLineW(), &player.argList);
-    if (player.argList.Count() < 2) return 0;
+    if (player.argList.Count() < 2 || AnswerInformationRequest(player.argList)) return 0;
     crt::srand(RandomSeed(player.argList[player.argList.Count() - 1], static_cast<uint32_t>(std::time(nullptr))));
     player.rowHeight = MeasureRowHeight();
 

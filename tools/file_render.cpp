@@ -22,9 +22,9 @@ extern "C" {
 #include "platform/dshow/graph.h"
 #include "platform/dshow/seeking.h"
 #include "platform/media/audio_file/audio_file_renderer.h"
+#include "platform/media/graph/render_failure.h"
 #include "platform/media/source/media_source.h"
 #include "tools/progress_line.h"
-#include "tools/render_failure.h"
 #include "tools/render_help.h"
 #include "tools/replacing_file.h"
 #include "tools/sound_decoded.h"
@@ -150,9 +150,9 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
     std::string reason;
     if (!ReplacingFile::Create(output, overwrite, &file, &reason)) return Fail(output, reason);
     FileGraph built;
-    if (FAILED(AddAmplifier(&built))) return Fail(input, "the media engine could not be set up");
+    if (FAILED(AddAmplifier(&built))) return Fail(input, kEngineSetupFailure);
     const HRESULT opened = CreateMediaSource(WideFromPathBytes(input).c_str(), built.source.Put());
-    if (FAILED(opened)) return Fail(input, RenderFailure(opened));
+    if (FAILED(opened)) return Fail(input, RenderFailureReason(opened));
     built.graph->AddFilter(built.source.Get(), WideFromPathBytes(input).c_str());
     ComPtr<AudioFileRenderer> renderer;
     AudioFileRenderer::Create(AudioFileTarget{file->Descriptor(), type, MediaSourceTags(built.source.Get())}, &renderer);

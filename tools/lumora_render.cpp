@@ -23,8 +23,8 @@
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
 #include "platform/media/graph/media_classes.h"
+#include "platform/media/graph/render_failure.h"
 #include "tools/file_render.h"
-#include "tools/render_failure.h"
 #include "tools/render_help.h"
 #include "tools/sound_decoded.h"
 
@@ -147,14 +147,14 @@ int Render(const char* name) {
     IUnknown* amplifier = CreateAmplifier(nullptr, &created);
     ComPtr<IBaseFilter> amplifierFilter;
     if (!graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, amplifierFilter.PutVoid()))) {
-        std::fprintf(stderr, "lumora-render: the media engine could not be set up\n");
+        std::fprintf(stderr, "lumora-render: %s\n", kEngineSetupFailure);
         return 1;
     }
     graph->AddFilter(amplifierFilter.Get(), u"Amplifier");
     const std::u16string file = WideFromPathBytes(name);
     const HRESULT rendered = graph->RenderFile(file.c_str(), nullptr);
     if (FAILED(rendered)) {
-        std::fprintf(stderr, "lumora-render: %s: %s (0x%08X)\n", name, RenderFailure(rendered), static_cast<unsigned>(rendered));
+        std::fprintf(stderr, "lumora-render: %s: %s (0x%08X)\n", name, RenderFailureReason(rendered), static_cast<unsigned>(rendered));
         return 1;
     }
     PrintMediaContent(graph.Get());
@@ -186,12 +186,18 @@ struct Arguments {
     const char* output = nullptr;
     bool overwrite = false;
     bool help = false;
+    bool version = false;
 };
 
-// "--help" alone, or options (-f, -o OUT) before one FILE; false for anything else.
+// "--help" or "--version" alone, or options (-f, -o OUT) before one FILE; false for anything
+// else.
 bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         arguments->help = true;
+        return true;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        arguments->version = true;
         return true;
     }
     int option = 0;
@@ -224,6 +230,10 @@ int main(int argc, char** argv) {
         std::fputs(kRenderUsage, stdout);
         std::fputs("\n", stdout);
         std::fputs(kRenderHelp, stdout);
+        return 0;
+    }
+    if (arguments.version) {
+        std::printf("lumora-render %s\n", LUMORA_VERSION);
         return 0;
     }
     CoInitialize(nullptr);

@@ -2,7 +2,8 @@
 
 const char* const kRenderUsage =
     "usage: lumora-render FILE\n"
-    "       lumora-render [-f] -o OUT FILE\n";
+    "       lumora-render [-f] -o OUT FILE\n"
+    "       lumora-render --help | --version\n";
 
 const char* const kRenderHelp =
     "lumora-render plays a media file headless through Lumora's amplifier.\n"
@@ -13,6 +14,7 @@ const char* const kRenderHelp =
     "                                the machine allows; the type follows OUT's extension\n"
     "  -f                            replace OUT if it exists\n"
     "  --help                        show this text\n"
+    "  --version                     show the version\n"
     "\n"
     "Output types (the file's tags are copied; video is left out):\n"
     "  .wav   exactly the samples the sound device would receive, in its layout\n"

@@ -524,6 +524,92 @@ TEST_F(Controls, AltEnterSwitchesTheVideoToFullScreenAndBack) {
     EXPECT_EQ(lumora.Run(), 0);
 }
 
+// The keys act on the player whichever control has the focus: the button (which would click
+// once more on Space) or the information text. Paused, the steps can be checked exactly.
+TEST_F(Controls, KeysPauseStepMuteAndQuitWhicheverControlHasTheFocus) {
+    const std::string path = Make("long.wav", 12.0, 8000);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        ClickAt(ControlOnScreen(&player.playButton), "1");
+        ASSERT_TRUE(ButtonShows(u"＞"));
+        ASSERT_TRUE(WaitForGui([] { return Own(player.playButton)->Widget()->hasFocus(); }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "space"}));
+        ASSERT_TRUE(ButtonShows(u"∥"));
+        std::this_thread::sleep_for(300ms);  // a second toggle from the same press would be here by now
+        EXPECT_TRUE(Gui([] { return player.isPlaying; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "space"}));
+        ASSERT_TRUE(ButtonShows(u"＞"));
+        ASSERT_TRUE(WaitForGui(PolledTheGraph));
+
+        ClickAt(ControlOnScreen(&player.infoEdit), "1");
+        ASSERT_TRUE(WaitForGui([] { return Own(player.infoEdit)->Widget()->hasFocus(); }));
+        const double start = GraphPosition();
+        ASSERT_TRUE(RunXdotool(*session, {"key", "Right", "Right"}));
+        EXPECT_TRUE(WaitForGui([&] { return WindowText(player.positionEdit) == PositionTextOf(start + 10.0); }));
+        EXPECT_NEAR(GraphPosition(), start + 10.0, 1e-6);
+        ASSERT_TRUE(RunXdotool(*session, {"key", "Left"}));
+        EXPECT_TRUE(WaitForGui([&] { return WindowText(player.positionEdit) == PositionTextOf(start + 5.0); }));
+        EXPECT_NEAR(GraphPosition(), start + 5.0, 1e-6);
+
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.smallFont; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return !player.isMuted; }));
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.normalFont; }));
+        EXPECT_FALSE(Gui([] { return player.isPlaying; })) << "no key did more than its own";
+
+        ASSERT_TRUE(RunXdotool(*session, {"key", "q"}));
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 3s));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+TEST_F(Controls, CtrlWClosesAndWAloneDoesNot) {
+    const std::string path = Make("song.wav", 8.0);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        ASSERT_TRUE(client->Activate(native));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "w"}));
+        std::this_thread::sleep_for(400ms);
+        EXPECT_FALSE(lumora.HasQuit());
+        ASSERT_TRUE(RunXdotool(*session, {"key", "ctrl+w"}));
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 3s));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// f on the window and, through the message drain, on the full-screen video; Escape leaves.
+TEST_F(Controls, FSwitchesTheVideoToFullScreenAndBackAndEscapeLeavesIt) {
+    const std::string path = MakeVideo("clip.mp4", 8.0, 8.0);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        ASSERT_TRUE(client->Activate(native));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "f"}));
+        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
+        uint32_t full = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return client->ActiveWindow() == full; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "f"}));
+        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OAFALSE; }));
+        EXPECT_TRUE(WaitUntil([&] { return FullScreenWindow() == 0; }));
+        ASSERT_TRUE(client->Activate(native));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "f"}));
+        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
+        ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0 && client->ActiveWindow() == full; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "Escape"}));
+        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OAFALSE; }));
+        EXPECT_TRUE(WaitUntil([&] { return FullScreenWindow() == 0; }));
+        EXPECT_TRUE(Gui([] { return player.isPlaying; }));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
 // Alt+F4 or the window manager's close on the full-screen video is closing the player.
 TEST_F(Controls, ClosingTheFullScreenVideoClosesThePlayer) {
     const std::string path = MakeVideo("clip.mp4", 20.0, 20.0);

@@ -20,15 +20,15 @@ void MessageQueue::Unregister(HWND window) {
     std::lock_guard<std::mutex> guard(lock);
     registered.erase(window);
     posted.erase(
-        std::remove_if(posted.begin(), posted.end(), [&](const MSG& message) { return message.hwnd == window; }),
+        std::remove_if(posted.begin(), posted.end(), [&](const Posted& entry) { return entry.message.hwnd == window; }),
         posted.end());
 }
 
-bool MessageQueue::Post(const MSG& message) {
+bool MessageQueue::Post(const MSG& message, uint8_t modifiers) {
     {
         std::lock_guard<std::mutex> guard(lock);
         if (message.hwnd != nullptr && registered.count(message.hwnd) == 0) return false;
-        posted.push_back(message);
+        posted.push_back(Posted{message, modifiers});
     }
     MessageWait::Instance().Wake();
     return true;
@@ -43,10 +43,11 @@ void MessageQueue::PostQuit(int exitCode) {
     MessageWait::Instance().Wake();
 }
 
-bool MessageQueue::TakePosted(MSG* message) {
+bool MessageQueue::TakePosted(MSG* message, uint8_t* modifiers) {
     std::lock_guard<std::mutex> guard(lock);
     if (posted.empty()) return false;
-    *message = posted.front();
+    *message = posted.front().message;
+    if (modifiers != nullptr) *modifiers = posted.front().modifiers;
     posted.pop_front();
     return true;
 }

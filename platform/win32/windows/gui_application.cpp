@@ -57,6 +57,10 @@ bool EnsureApplication() {
     static const bool ready = [] {
         if (QCoreApplication::instance() == nullptr && !CreateApplication()) return false;
         QGuiApplication::setQuitOnLastWindowClosed(false);
+        // Before the first window: the X11 class of every window is the application id, which
+        // the desktop entry names as StartupWMClass.
+        QCoreApplication::setApplicationName(QStringLiteral(LUMORA_APP_ID));
+        QGuiApplication::setDesktopFileName(QStringLiteral(LUMORA_APP_ID));
         MessageWait::Instance().AttachToGuiThread();
         InstallInputMapper();
         return true;

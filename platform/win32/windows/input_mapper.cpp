@@ -4,9 +4,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QObject>
+#include <utility>
 
 #include "platform/win32/base/messages.h"
 #include "platform/win32/queue/message_queue.h"
+#include "platform/win32/windows/key_state.h"
 #include "platform/win32/windows/window_object.h"
 #include "platform/win32/windows/window_table.h"
 
@@ -72,6 +74,47 @@ bool PostAltEnter(QWidget* receiver, const QKeyEvent& event) {
     return true;
 }
 
+// Virtual-key codes of the keys a player may take (letters share theirs with ASCII); the
+// others stay with the controls.
+bool VirtualKeyOf(int key, WPARAM* code) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        *code = static_cast<WPARAM>(key);
+        return true;
+    }
+    static constexpr std::pair<int, WPARAM> kNamed[] = {
+        {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE}, {Qt::Key_Left, VK_LEFT}, {Qt::Key_Right, VK_RIGHT}};
+    for (const auto& [qtKey, virtualKey] : kNamed) {
+        if (qtKey == key) {
+            *code = virtualKey;
+            return true;
+        }
+    }
+    return false;
+}
+
+uint8_t ModifiersOf(const QKeyEvent& event) {
+    uint8_t modifiers = 0;
+    if ((event.modifiers() & Qt::ShiftModifier) != 0) modifiers |= kShiftHeld;
+    if ((event.modifiers() & Qt::ControlModifier) != 0) modifiers |= kControlHeld;
+    return modifiers;
+}
+
+// A key without Alt on any of a top-level window's controls goes to that window, so the keys
+// act on the window whichever control has the focus; the controls never see it (a focused
+// button would click on Space a second time).
+bool PostKey(QWidget* receiver, const QKeyEvent& event) {
+    if ((event.modifiers() & Qt::AltModifier) != 0) return false;
+    WPARAM code = 0;
+    if (!VirtualKeyOf(event.key(), &code)) return false;
+    WindowObject* target = WindowTable::Instance().FindByWidget(receiver->window());
+    if (target == nullptr || target->Parent() != nullptr) return false;
+    const bool pressed = event.type() == QEvent::KeyPress;
+    const LPARAM stroke = 1 | (!pressed || event.isAutoRepeat() ? kKeyWasDown : 0);
+    MessageQueue::Instance().Post(
+        MSG{target->Handle(), pressed ? WM_KEYDOWN : WM_KEYUP, code, stroke, MessageTime(), {0, 0}}, ModifiersOf(event));
+    return true;
+}
+
 class InputMapper final : public QObject {
 protected:
     // Consuming the event on its first widget keeps propagation from posting it twice;
@@ -83,9 +126,11 @@ protected:
             const auto& mouse = static_cast<const QMouseEvent&>(*event);
             return mouse.button() == Qt::RightButton && PostRightButtonUp(static_cast<QWidget*>(watched), mouse);
         }
-        if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             const auto& key = static_cast<const QKeyEvent&>(*event);
-            return IsAltEnter(key) && PostAltEnter(static_cast<QWidget*>(watched), key);
+            auto* receiver = static_cast<QWidget*>(watched);
+            if (event->type() == QEvent::KeyPress && IsAltEnter(key)) return PostAltEnter(receiver, key);
+            return PostKey(receiver, key);
         }
         return false;
     }

@@ -8,8 +8,15 @@
 #include "platform/win32/queue/message_wait.h"
 #include "platform/win32/queue/window_timers.h"
 #include "platform/win32/windows/gui_application.h"
+#include "platform/win32/windows/key_state.h"
 #include "platform/win32/windows/window_object.h"
 #include "platform/win32/windows/window_table.h"
+
+namespace {
+
+bool IsKeyMessage(UINT message) { return message >= WM_KEYDOWN && message <= WM_SYSKEYUP; }
+
+}  // namespace
 
 BOOL GetMessageW(MSG* message, HWND, UINT, UINT) {
     // Without a window system no message can ever come: the loop ends at once.
@@ -18,10 +25,13 @@ BOOL GetMessageW(MSG* message, HWND, UINT, UINT) {
         return FALSE;
     }
     MessageQueue& queue = MessageQueue::Instance();
+    uint8_t modifiers = 0;
     // Posted messages come first, then WM_QUIT, then timers, whose ticks may wait.
-    while (!queue.TakePosted(message) && !queue.TakeQuit(message) && !WindowTimers::Instance().TakeDue(message)) {
+    while (!queue.TakePosted(message, &modifiers) && !queue.TakeQuit(message) &&
+           !WindowTimers::Instance().TakeDue(message)) {
         MessageWait::Instance().Wait();
     }
+    if (IsKeyMessage(message->message)) SetMessageKeyState(modifiers);
     return message->message != WM_QUIT ? TRUE : FALSE;
 }
 
@@ -37,7 +47,10 @@ LRESULT DispatchMessageW(const MSG* message) {
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return MessageQueue::Instance().Post(MSG{window, message, wParam, lParam, MessageTime(), {0, 0}}) ? TRUE : FALSE;
+    // Key messages are posted while their key event is delivered, on the GUI thread.
+    const uint8_t modifiers = IsKeyMessage(message) ? HeldModifiers() : 0;
+    return MessageQueue::Instance().Post(MSG{window, message, wParam, lParam, MessageTime(), {0, 0}}, modifiers) ? TRUE
+                                                                                                                 : FALSE;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

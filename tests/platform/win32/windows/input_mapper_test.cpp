@@ -5,6 +5,7 @@
 #include "platform/win32/base/styles.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/desktop/geometry.h"
+#include "platform/win32/windows/key_state.h"
 #include "platform/win32/windows/widget_host.h"
 #include "tests/platform/win32/window_test_fixture.h"
 
@@ -115,6 +116,26 @@ TEST_F(InputMapping, AltEnterAsksTheTopLevelWindowWhereverTheFocusIs) {
         EXPECT_EQ(stroke->hwnd, window);
         EXPECT_EQ(stroke->wParam, VK_RETURN);
         EXPECT_NE(stroke->lParam & (LPARAM{1} << 29), 0) << "Alt was held";
+    }
+}
+
+// The focused button never sees the keys (Space would click it); each key message reads the
+// Ctrl state it was made with, whenever it is taken.
+TEST_F(InputMapping, KeysGoToTheTopLevelWindowWithTheirCtrlStateAndNotToTheFocusedButton) {
+    Input(Then(MoveTo(150, 215), {"click", "1"}), WM_COMMAND);
+    const std::vector<MSG> space = Input({"key", "space"}, WM_KEYUP);
+    const std::optional<MSG> press = Find(space, WM_KEYDOWN);
+    ASSERT_TRUE(press);
+    EXPECT_EQ(press->hwnd, window);
+    EXPECT_EQ(press->wParam, VK_SPACE);
+    EXPECT_EQ(press->lParam & kKeyWasDown, 0);
+    EXPECT_FALSE(Find(CollectFor(std::chrono::milliseconds(300)), WM_COMMAND)) << "the button did not click";
+    for (const auto& [key, control] : {std::pair{"ctrl+w", true}, std::pair{"w", false}}) {
+        const std::vector<MSG> messages = Input({"key", key}, WM_KEYDOWN);
+        ASSERT_FALSE(messages.empty()) << key;
+        EXPECT_EQ(messages.back().wParam, WPARAM{'W'}) << key;
+        EXPECT_EQ(GetKeyState(static_cast<int>(VK_CONTROL)) < 0, control) << key;
+        CollectFor(std::chrono::milliseconds(200));
     }
 }
 

@@ -1,10 +1,10 @@
-#include "tools/render_failure.h"
+#include "platform/media/graph/render_failure.h"
 
 #include "platform/dshow/errors.h"
 #include "platform/media/source/ffmpeg_error.h"
 #include "platform/media/source/file_input.h"
 
-const char* RenderFailure(HRESULT result) {
+const char* RenderFailureReason(HRESULT result) {
     switch (result) {
     case STG_E_FILENOTFOUND: return "no such file";
     case E_ACCESSDENIED: return "the file may not be read";

@@ -1,0 +1,50 @@
+#include "app/keyboard.h"
+
+#include "app/controls.h"
+#include "app/player_state.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/classes/window.h"
+#include "platform/win32/windows/key_state.h"
+#include "platform/win32/windows/message_loop.h"
+
+namespace {
+
+// A toggle acts once per press, not again for each repeat of a held key.
+bool Toggles(WPARAM key, bool repeated, bool control) {
+    if (repeated) return false;
+    if (key == VK_SPACE) {
+        TogglePlayPause();
+        return true;
+    }
+    if (control) return false;
+    if (key == 'M') {
+        ToggleMute();
+        return true;
+    }
+    if (key == 'F') {
+        if (player.hasVideo) ToggleFullScreen();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool repeated = (lParam & kKeyWasDown) != 0;
+    const bool control = GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
+    if (Toggles(wParam, repeated, control)) return 0;
+    if (wParam == VK_ESCAPE) {
+        LeaveFullScreen();
+        return 0;
+    }
+    if (wParam == VK_LEFT || wParam == VK_RIGHT) {
+        OnVScroll(wParam == VK_LEFT ? SB_PAGEUP : SB_PAGEDOWN);
+        return 0;
+    }
+    if ((wParam == 'Q' && !control) || (wParam == 'W' && control)) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}

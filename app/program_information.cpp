@@ -1,0 +1,54 @@
+#include "app/program_information.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: lumora [-m] [-s] [-t CAPTION] FILE\n"
+    "  or:  lumora --help | --version\n"
+    "Play one media file in one window, every sound sample lifted by Lumora's amplifier.\n"
+    "The player closes at the end of the file, or after 15 seconds without progress.\n"
+    "\n"
+    "  -m             start muted\n"
+    "  -s             start with a smaller window\n"
+    "  -t CAPTION     give the window this caption\n"
+    "  --help         show this help and exit (only as the sole argument)\n"
+    "  --version      show the version and exit (only as the sole argument)\n"
+    "\n"
+    "Controls:\n"
+    "  Space          pause and resume (as a click on the button)\n"
+    "  m              mute and unmute (as a right click on the button)\n"
+    "  f, Alt+Enter   switch the video to full screen and back\n"
+    "  Escape         leave full screen\n"
+    "  Left, Right    step 5 s back or forward\n"
+    "  q, Ctrl+W      close\n"
+    "  right click on the window   switch the home size between normal and smaller\n"
+    "  the scroll bar is the seek bar: arrows step 1/60 s, the trough 5 s, the thumb seeks\n"
+    "  where it is released, a middle click jumps there\n"
+    "\n"
+    "A file that cannot be played closes the window at once, with one line\n"
+    "\"lumora: FILE: REASON\" on standard error. The exit status is always 0.\n"
+    "SDL_AUDIODRIVER=dummy plays silently. The media controls of the desktop reach the\n"
+    "player on the session bus as org.mpris.MediaPlayer2.lumora.instancePID.\n";
+
+bool IsSoleArgument(ArgList& arguments, std::u16string_view option) {
+    if (arguments.Count() != 2) return false;
+    WideText& argument = arguments[1];
+    return std::u16string_view(argument.Data(), static_cast<size_t>(argument.Count() - 1)) == option;
+}
+
+}  // namespace
+
+bool AnswerInformationRequest(ArgList& arguments) {
+    if (IsSoleArgument(arguments, u"--help")) {
+        std::fputs(kHelp, stdout);
+        return true;
+    }
+    if (IsSoleArgument(arguments, u"--version")) {
+        std::printf("lumora %s\n", LUMORA_VERSION);
+        return true;
+    }
+    return false;
+}

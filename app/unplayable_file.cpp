@@ -1,0 +1,12 @@
+#include "app/unplayable_file.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/player_state.h"
+#include "platform/crt/path_text.h"
+
+void ReportUnplayableFile(const char* reason) {
+    const std::string path = PathBytesFromWide(std::u16string_view(MediaPath(), static_cast<size_t>(MediaPathLength())));
+    std::fprintf(stderr, "lumora: %s: %s\n", path.c_str(), reason);
+}

@@ -1,0 +1,66 @@
+// org.mpris.MediaPlayer2.Player on the player's bus object: the one file as the one track,
+// its state read from the graph and every request posted to the main window, so that the
+// button, the mute font, the position text and the scroll bar agree with what the bus says.
+#pragma once
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QVariantMap>
+
+class MediaPlayerService;
+
+class MprisPlayer final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(double Rate READ Rate)
+    Q_PROPERTY(double MinimumRate READ Rate)
+    Q_PROPERTY(double MaximumRate READ Rate)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+    Q_PROPERTY(qlonglong Position READ Position)
+    Q_PROPERTY(bool CanGoNext READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
+    Q_PROPERTY(bool CanPlay READ CanControl)
+    Q_PROPERTY(bool CanPause READ CanControl)
+    Q_PROPERTY(bool CanSeek READ CanControl)
+    Q_PROPERTY(bool CanControl READ CanControl)
+
+public:
+    // The adaptor belongs to `service`, which outlives it. GUI thread, as every member.
+    explicit MprisPlayer(MediaPlayerService* service);
+
+    QString PlaybackStatus() const;
+    double Rate() const { return 1.0; }
+    QVariantMap Metadata() const;
+    // 0 while muted, 1 otherwise.
+    double Volume() const;
+    // 0 mutes, anything above unmutes.
+    void SetVolume(double volume);
+    qlonglong Position() const;
+    bool CanGoNext() const { return false; }
+    bool CanGoPrevious() const { return false; }
+    bool CanControl() const { return true; }
+
+public Q_SLOTS:
+    void Play();
+    void Pause();
+    void PlayPause();
+    // Pauses and goes to the start.
+    void Stop();
+    void Seek(qlonglong Offset);
+    // Only for the one track, and only within it.
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
+    // There is no other track to go to: nothing happens, as CanGoNext and CanGoPrevious say.
+    void Next() {}
+    void Previous() {}
+
+Q_SIGNALS:
+    void Seeked(qlonglong Position);
+
+private:
+    MediaPlayerService* service;
+};
+
+// The status text of a snapshot's state.
+QString PlaybackStatusOf(bool running, bool paused);

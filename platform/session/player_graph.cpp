@@ -1,0 +1,67 @@
+#include "platform/session/player_graph.h"
+
+#include <cmath>
+
+#include "platform/com/bstr.h"
+#include "platform/dshow/filter.h"
+#include "platform/dshow/media_content.h"
+
+namespace {
+
+// The platform's volume for silence, in hundredths of a decibel.
+constexpr LONG kSilence = -10000;
+
+void TakeFirst(IAMMediaContent* content, HRESULT (IAMMediaContent::*getter)(BSTR*), std::u16string* field) {
+    BSTR value = nullptr;
+    if (!field->empty() || FAILED((content->*getter)(&value)) || value == nullptr) return;
+    *field = value;
+    SysFreeString(value);
+}
+
+}  // namespace
+
+int64_t MicrosecondsOf(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e6)); }
+
+PlayerGraph::PlayerGraph(IGraphBuilder* graph) {
+    graph->QueryInterface(IID_IMediaControl, control.PutVoid());
+    graph->QueryInterface(IID_IMediaPosition, position.PutVoid());
+    graph->QueryInterface(IID_IBasicAudio, audio.PutVoid());
+    ComPtr<IBasicVideo> basicVideo;
+    LONG width = 0;
+    if (SUCCEEDED(graph->QueryInterface(IID_IBasicVideo, basicVideo.PutVoid())) &&
+        SUCCEEDED(basicVideo->get_VideoWidth(&width)) && width > 0) {
+        graph->QueryInterface(IID_IVideoWindow, video.PutVoid());
+    }
+    hasVideo = static_cast<bool>(video);
+    REFTIME duration = 0;
+    if (position && SUCCEEDED(position->get_Duration(&duration))) lengthUs = MicrosecondsOf(duration);
+    ReadTags(graph);
+}
+
+void PlayerGraph::ReadTags(IGraphBuilder* graph) {
+    ComPtr<IEnumFilters> filters;
+    if (FAILED(graph->EnumFilters(filters.Put()))) return;
+    ComPtr<IBaseFilter> filter;
+    while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
+        ComPtr<IAMMediaContent> content;
+        if (FAILED(filter.As(IID_IAMMediaContent, &content))) continue;
+        TakeFirst(content.Get(), &IAMMediaContent::get_Title, &title);
+        TakeFirst(content.Get(), &IAMMediaContent::get_AuthorName, &author);
+    }
+}
+
+PlayerSnapshot PlayerGraph::Read() const {
+    PlayerSnapshot snapshot;
+    OAFilterState state = State_Stopped;
+    if (control && SUCCEEDED(control->GetState(0, &state))) {
+        snapshot.running = state == State_Running;
+        snapshot.paused = state == State_Paused;
+    }
+    REFTIME now = 0;
+    if (position && SUCCEEDED(position->get_CurrentPosition(&now))) snapshot.positionUs = MicrosecondsOf(now);
+    LONG volume = 0;
+    snapshot.muted = audio && SUCCEEDED(audio->get_Volume(&volume)) && volume <= kSilence;
+    LONG mode = OAFALSE;
+    snapshot.fullScreen = video && SUCCEEDED(video->get_FullScreenMode(&mode)) && mode != OAFALSE;
+    return snapshot;
+}

@@ -1,0 +1,123 @@
+// Both programs from a terminal: --help and --version as the sole argument, and the one line
+// the player prints for a file that it cannot play, in the headless player's words.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/player_process.h"
+#include "tests/support/test_media.h"
+#include "tests/support/x_session.h"
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Runs `command` (quoted for the shell) silently, in `scratch`, with standard output and
+// error kept apart.
+ProgramRun RunProgram(const ScratchDirectory& scratch, const std::string& command) {
+    const std::string line = "cd " + Quoted(scratch.Path()) + " && SDL_AUDIODRIVER=dummy " + command + " >" +
+                             Quoted(scratch.File("out.txt")) + " 2>" + Quoted(scratch.File("err.txt"));
+    const int status = std::system(line.c_str());
+    ProgramRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFile(scratch.File("out.txt"));
+    run.err = ReadFile(scratch.File("err.txt"));
+    return run;
+}
+
+}  // namespace
+
+// Without a display: the answers need no window system.
+TEST(HelpAndVersion, AsTheSoleArgumentAnswerOnStandardOutput) {
+    ScratchDirectory scratch;
+    struct Case {
+        std::string program;
+        const char* option;
+        const char* start;
+    };
+    const Case cases[] = {
+        {LumoraBinary(), "--help", "Usage: lumora [-m] [-s] [-t CAPTION] FILE\n"},
+        {LumoraBinary(), "--version", "lumora " LUMORA_VERSION "\n"},
+        {LUMORA_RENDER, "--help", "usage: lumora-render FILE\n"},
+        {LUMORA_RENDER, "--version", "lumora-render " LUMORA_VERSION "\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = RunProgram(scratch, "env -u DISPLAY " + Quoted(c.program) + " " + c.option);
+        EXPECT_EQ(run.exitCode, 0) << c.program << " " << c.option;
+        EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << c.program << " " << c.option << ":\n" << run.out;
+        EXPECT_EQ(run.err, "") << c.program << " " << c.option;
+    }
+    const std::string help = RunProgram(scratch, Quoted(LumoraBinary()) + " --help").out;
+    for (const char* control : {"Space", "m ", "f, Alt+Enter", "Escape", "Left, Right", "q, Ctrl+W", "-m", "-s", "-t CAPTION"}) {
+        EXPECT_NE(help.find(control), std::string::npos) << control;
+    }
+}
+
+class UnplayableFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session = XSession::Start();
+        ASSERT_TRUE(session) << XSession::LastError();
+    }
+
+    ProgramRun RunPlayer(const std::string& arguments) {
+        return RunProgram(scratch, session->DisplayVariable() + " " + Quoted(LumoraBinary()) + " " + arguments);
+    }
+
+    std::unique_ptr<XSession> session;
+    ScratchDirectory scratch;
+};
+
+// The player closes as before, exit code 0, and says why in one line; the reason is the one
+// lumora-render gives for the same file. A file named --help among other arguments, or
+// written ./--help, is a file.
+TEST_F(UnplayableFile, ThePlayerSaysWhyInOneLineWithTheHeadlessPlayersReason) {
+    std::ofstream(scratch.File("notes.txt")) << "not a media file\n";
+    std::ofstream(scratch.File("--help")) << "not a media file either\n";
+    std::filesystem::create_directory(scratch.File("folder"));
+    for (const std::string& file : {scratch.File("notes.txt"), scratch.File("none.wav"), scratch.File("folder"),
+                                   std::string("./--help")}) {
+        const ProgramRun render = RunProgram(scratch, Quoted(LUMORA_RENDER) + " " + Quoted(file));
+        const std::string prefix = "lumora-render: " + file + ": ";
+        ASSERT_EQ(render.err.rfind(prefix, 0), 0u) << render.err;
+        const std::string reason = render.err.substr(prefix.size(), render.err.rfind(" (0x") - prefix.size());
+        const ProgramRun run = RunPlayer(Quoted(file));
+        EXPECT_EQ(run.exitCode, 0) << file;
+        EXPECT_EQ(run.err, "lumora: " + file + ": " + reason + "\n");
+        EXPECT_EQ(run.out, "") << file;
+    }
+    const ProgramRun withOption = RunPlayer("-m --help");
+    EXPECT_EQ(withOption.exitCode, 0);
+    EXPECT_THAT(withOption.err, testing::StartsWith("lumora: --help: "));
+    EXPECT_EQ(withOption.out, "");
+}
+
+// In normal use the player prints nothing at all.
+TEST_F(UnplayableFile, AFileThatPlaysPrintsNothing) {
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(scratch.File("short.wav"), AudioRecipe("wav", "pcm_s16le", "", 22050, 1, 0.5), &error)) << error;
+    const ProgramRun run = RunPlayer(Quoted(scratch.File("short.wav")));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+}

@@ -1,0 +1,379 @@
+// The desktop's media controls: the player run in this process on a private X desktop and a
+// private session bus, driven by real clients (playerctl, dbus-send) as a desktop drives it,
+// with its state read on its GUI thread to see that the window agrees with the bus.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/screensaver.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/player_state.h"
+#include "platform/win32/windows/window_object.h"
+#include "platform/win32/windows/window_table.h"
+#include "tests/support/amplified_reference.h"
+#include "tests/support/graph_run.h"
+#include "tests/support/in_process_player.h"
+#include "tests/support/session_bus.h"
+#include "tests/support/test_media.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_client.h"
+#include "tests/support/xdotool.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRate = 44100;
+constexpr size_t kFrameBytes = 4;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
+
+// The position text for a position below an hour: MM:SS.t, cut.
+std::u16string PositionTextOf(double seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d.%d", static_cast<int>(seconds / 60), static_cast<int>(seconds) % 60,
+                  static_cast<int>(seconds * 10) % 10);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+// GUI thread: a tick has polled the graph since it last moved.
+bool PolledTheGraph() {
+    REFTIME position = -1.0;
+    player.mediaPosition->get_CurrentPosition(&position);
+    return player.currentPosition == position;
+}
+
+double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
+
+// Whether the X server's screen saver has come on (blanked the screen).
+bool XScreenSaverOn(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_screensaver_query_info_reply_t* info =
+        xcb_screensaver_query_info_reply(connection, xcb_screensaver_query_info(connection, screen->root), nullptr);
+    const bool on = info != nullptr && info->state == XCB_SCREENSAVER_STATE_ON;
+    std::free(info);
+    xcb_disconnect(connection);
+    return on;
+}
+
+class MediaControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session = XSession::Start();
+        ASSERT_TRUE(session) << XSession::LastError();
+        session->UseAsDefaultDisplay();
+        client = XClient::Connect(session->Display());
+        ASSERT_TRUE(client);
+        bus = SessionBus::Start(scratch.Path());
+        ASSERT_TRUE(bus);
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
+        capture = scratch.File("played.raw");
+        UseDiskAudio(capture);
+        name = "org.mpris.MediaPlayer2.lumora.instance" + std::to_string(getpid());
+    }
+
+    std::string MakeAudio(double seconds, int rate = kRate) {
+        const std::string path = scratch.File("song.wav");
+        MediaRecipe recipe = AudioRecipe("wav", "pcm_s16le", "", rate, 2, seconds);
+        recipe.tags = {{"title", "Quiet song"}, {"artist", "Someone"}};
+        std::string error;
+        EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+        EXPECT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
+        return path;
+    }
+
+    std::string MakeVideo(double seconds) {
+        const std::string path = scratch.File("clip.mp4");
+        MediaRecipe recipe = AudioRecipe("mp4", "aac", "", kRate, 2, seconds);
+        recipe.withVideo = true;
+        recipe.videoSeconds = seconds;
+        std::string error;
+        EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+        return path;
+    }
+
+    InProcessPlayer& Start(const std::string& path) {
+        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
+        return *run;
+    }
+
+    template <class Read>
+    auto Gui(Read read) {
+        std::decay_t<decltype(read())> value{};
+        run->OnGuiThread([&] { value = read(); });
+        return value;
+    }
+    template <class Condition>
+    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
+        return WaitUntil([&] { return Gui(condition); }, timeout);
+    }
+
+    // Runs a command line to its end with its standard output in the result's text; the
+    // status is -1 when it failed.
+    std::pair<int, std::string> Shell(const std::string& line) {
+        const std::string output = scratch.File("client.out");
+        const int status = std::system((line + " >" + Quoted(output) + " 2>/dev/null").c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(output)};
+    }
+    // The player's name as playerctl takes it.
+    std::string PlayerctlName() const { return name.substr(std::strlen("org.mpris.MediaPlayer2.")); }
+    // playerctl on this player; its output without the line end.
+    std::string Playerctl(const std::string& arguments) {
+        auto [status, out] = Shell("playerctl -p " + PlayerctlName() + " " + arguments);
+        EXPECT_EQ(status, 0) << "playerctl " << arguments;
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    // dbus-send to the player's object, the reply printed.
+    std::string DbusSend(const std::string& arguments) {
+        auto [status, out] = Shell("dbus-send --session --print-reply --dest=" + name + " /org/mpris/MediaPlayer2 " + arguments);
+        EXPECT_EQ(status, 0) << "dbus-send " << arguments;
+        return out;
+    }
+    std::string Property(const std::string& interfaceName, const std::string& property) {
+        return DbusSend("org.freedesktop.DBus.Properties.Get string:" + interfaceName + " string:" + property);
+    }
+
+    double GraphPosition() {
+        return Gui([] {
+            REFTIME position = -1.0;
+            player.mediaPosition->get_CurrentPosition(&position);
+            return position;
+        });
+    }
+
+    bool ButtonShows(const std::u16string& text) {
+        return WaitForGui([&] { return WindowText(player.playButton) == text; });
+    }
+
+    // Starts the stand-in screen saver on the bus; its record of calls, "ready" first.
+    void StartScreenSaver() {
+        screenSaverLog = scratch.File("screen_saver.log");
+        screenSaver = ChildProcess::Start({LUMORA_SCREEN_SAVER_STANDIN, screenSaverLog});
+        ASSERT_TRUE(WaitUntil([&] { return ScreenSaverCalls() == "ready\n"; }, 10s));
+    }
+    std::string ScreenSaverCalls() { return ReadFile(screenSaverLog); }
+    bool ScreenSaverRecords(const std::string& calls) {
+        return WaitUntil([&] { return ScreenSaverCalls() == "ready\n" + calls; });
+    }
+
+    std::unique_ptr<XSession> session;
+    std::unique_ptr<XClient> client;
+    ScratchDirectory scratch;
+    std::unique_ptr<SessionBus> bus;
+    ChildProcess screenSaver;
+    std::string screenSaverLog;
+    std::string capture;
+    std::string name;
+    DecodedAudio reference;
+    std::unique_ptr<InProcessPlayer> run;
+};
+
+}  // namespace
+
+// The pause is silence on the device and the play glyph on the button; a client following
+// the status hears of the pause, and of the resume made with the keyboard.
+TEST_F(MediaControls, PlayPausePausesWithSilenceAndThePlayGlyphThenResumes) {
+    const std::string path = MakeAudio(3.0);
+    InProcessPlayer& lumora = Start(path);
+    Clock::time_point paused;
+    Clock::time_point resumed;
+    const std::string followed = scratch.File("followed.txt");
+    ChildProcess follower;
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.5; }, 10s));
+        EXPECT_EQ(Playerctl("status"), "Playing");
+        follower = ChildProcess::Start({"sh", "-c", "exec playerctl -p " + PlayerctlName() + " --follow status >" + Quoted(followed)});
+        ASSERT_TRUE(WaitUntil([&] { return ReadFile(followed) == "Playing\n"; }));
+        Playerctl("play-pause");
+        ASSERT_TRUE(ButtonShows(u"＞"));
+        paused = Clock::now();
+        EXPECT_FALSE(Gui([] { return player.isPlaying; }));
+        EXPECT_EQ(Playerctl("status"), "Paused");
+        std::this_thread::sleep_for(700ms);
+        ASSERT_TRUE(RunXdotool(*session, {"key", "space"}));
+        ASSERT_TRUE(ButtonShows(u"∥"));
+        resumed = Clock::now();
+        EXPECT_EQ(Playerctl("status"), "Playing");
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(followed) == "Playing\nPaused\nPlaying\n"; })) << ReadFile(followed);
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 10s)) << "plays on to the end";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+
+    const std::vector<uint8_t> played = ReadBytes(capture);
+    EXPECT_NEAR(static_cast<double>(LongestInnerSilence(played, kFrameBytes, 0)) / kRate, Seconds(resumed - paused), 0.15)
+        << "the device played silence while paused";
+    EXPECT_TRUE(WithoutSilentFrames(played, kFrameBytes, 0) == WithoutSilentFrames(AmplifiedReference(reference), kFrameBytes, 0))
+        << "and otherwise every sample once, in order";
+}
+
+// Paused, the position moves only by the seeks, so each can be checked to the graph's 100 ns;
+// each seek, from the bus or the keys, is announced with the Seeked signal.
+TEST_F(MediaControls, SeekAndSetPositionMoveThePositionTextAndStopGoesToTheStart) {
+    const std::string path = MakeAudio(12.0, 8000);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        const std::string seeks = scratch.File("seeks.txt");
+        ChildProcess monitor = ChildProcess::Start(
+            {"sh", "-c", "exec dbus-monitor --session \"type='signal',member='Seeked'\" >" + Quoted(seeks)});
+        ASSERT_TRUE(WaitUntil([&] { return !ReadFile(seeks).empty(); })) << "the monitor is on the bus";
+        Playerctl("pause");
+        ASSERT_TRUE(ButtonShows(u"＞"));
+        ASSERT_TRUE(WaitForGui(PolledTheGraph));
+        const double start = GraphPosition();
+        const auto expectAt = [&](double position, const char* what) {
+            EXPECT_TRUE(WaitForGui([&] { return WindowText(player.positionEdit) == PositionTextOf(position); }))
+                << what << ": " << position;
+            EXPECT_NEAR(GraphPosition(), position, 1e-6) << what;
+        };
+        Playerctl("position 2+");
+        expectAt(start + 2.0, "Seek forward");
+        Playerctl("position 0.5-");
+        expectAt(start + 1.5, "Seek back");
+        Playerctl("position 4.25");
+        expectAt(4.25, "SetPosition");
+        EXPECT_EQ(Playerctl("position"), "4.250000");
+        DbusSend("org.mpris.MediaPlayer2.Player.SetPosition objpath:/some/other/track int64:1000000");
+        DbusSend("org.mpris.MediaPlayer2.Player.SetPosition objpath:/org/lumora/Lumora/track/1 int64:60000000");
+        std::this_thread::sleep_for(300ms);
+        EXPECT_NEAR(GraphPosition(), 4.25, 1e-6) << "another track and a place past the end are ignored";
+        ASSERT_TRUE(RunXdotool(*session, {"key", "Right"}));
+        expectAt(9.25, "the keys go on from where the bus left it");
+        for (const char* position : {"int64 4250000", "int64 9250000"}) {
+            EXPECT_TRUE(WaitUntil([&] { return ReadFile(seeks).find(position) != std::string::npos; }))
+                << "Seeked " << position << " from the bus and from the key:\n" << ReadFile(seeks);
+        }
+        Playerctl("play");
+        ASSERT_TRUE(ButtonShows(u"∥"));
+        Playerctl("stop");
+        ASSERT_TRUE(ButtonShows(u"＞"));
+        expectAt(0.0, "Stop");
+        EXPECT_EQ(Playerctl("status"), "Paused");
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// The tags the window shows, the file's URL and length; the volume is the mute either way
+// round; Quit closes as the user would.
+TEST_F(MediaControls, MetadataCarriesTheTagsVolumeIsTheMuteAndQuitCloses) {
+    const std::string path = MakeAudio(8.0);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        EXPECT_EQ(Playerctl("metadata --format '{{xesam:title}}|{{xesam:artist}}|{{xesam:url}}|{{mpris:trackid}}'"),
+                  "Quiet song|Someone|file://" + path + "|'/org/lumora/Lumora/track/1'");
+        const double duration = Gui([] { return player.duration; });
+        EXPECT_EQ(Playerctl("metadata mpris:length"), std::to_string(std::llround(duration * 1e6)));
+        EXPECT_THAT(Property("org.mpris.MediaPlayer2", "DesktopEntry"), testing::HasSubstr("\"" LUMORA_APP_ID "\""));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        EXPECT_THAT(Shell("xprop -display " + session->Display() + " -id " + std::to_string(native) + " WM_CLASS").second,
+                    testing::EndsWith(", \"" LUMORA_APP_ID "\"\n"))
+            << "the window's class is the desktop entry's StartupWMClass";
+        EXPECT_THAT(Property("org.mpris.MediaPlayer2", "CanSetFullscreen"), testing::HasSubstr("boolean false"));
+        EXPECT_THAT(Property("org.mpris.MediaPlayer2.Player", "CanGoNext"), testing::HasSubstr("boolean false"));
+        EXPECT_THAT(Property("org.mpris.MediaPlayer2.Player", "CanSeek"), testing::HasSubstr("boolean true"));
+
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        Playerctl("volume 0");
+        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.smallFont; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000");
+        Playerctl("volume 0.4");
+        ASSERT_TRUE(WaitForGui([] { return !player.isMuted; }));
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.normalFont; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000") << "a mute from the keyboard is on the bus too";
+
+        DbusSend("org.mpris.MediaPlayer2.Quit");
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 3s));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_EQ(Shell("playerctl -l").second, "") << "the name is gone with the player";
+}
+
+// With video the bus can switch full screen, through the same handler as Alt+Enter.
+TEST_F(MediaControls, FullscreenIsSetThroughTheBusWithVideo) {
+    const std::string path = MakeVideo(6.0);
+    InProcessPlayer& lumora = Start(path);
+    const auto fullScreenMode = [] {
+        LONG mode = 12345;
+        player.videoWindow->get_FullScreenMode(&mode);
+        return mode;
+    };
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        EXPECT_THAT(Property("org.mpris.MediaPlayer2", "CanSetFullscreen"), testing::HasSubstr("boolean true"));
+        const std::string set = "org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2 string:Fullscreen ";
+        DbusSend(set + "variant:boolean:true");
+        EXPECT_TRUE(WaitForGui([&] { return fullScreenMode() == OATRUE; }));
+        EXPECT_THAT(Property("org.mpris.MediaPlayer2", "Fullscreen"), testing::HasSubstr("boolean true"));
+        DbusSend(set + "variant:boolean:false");
+        EXPECT_TRUE(WaitForGui([&] { return fullScreenMode() == OAFALSE; }));
+        EXPECT_TRUE(Gui([] { return player.isPlaying; }));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// Playing video holds the screen awake both ways: the desktop's screen saver through the bus,
+// the X server's own (here set to come on after a second without input) by suspending it; a
+// pause, and the end, let it sleep.
+TEST_F(MediaControls, TheScreenStaysAwakeWhileAVideoPlays) {
+    StartScreenSaver();
+    const std::string path = MakeVideo(10.0);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        const std::string first = "Inhibit Lumora Playing a video 1\n";
+        EXPECT_TRUE(ScreenSaverRecords(first)) << ScreenSaverCalls();
+        ASSERT_EQ(Shell("xset -display " + session->Display() + " s 1 1").first, 0);
+        std::this_thread::sleep_for(2500ms);  // more than the second the saver waits
+        EXPECT_FALSE(XScreenSaverOn(session->Display()));
+        Playerctl("pause");
+        EXPECT_TRUE(ScreenSaverRecords(first + "UnInhibit 1\n")) << ScreenSaverCalls();
+        EXPECT_TRUE(WaitUntil([&] { return XScreenSaverOn(session->Display()); }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "space"}));
+        const std::string second = first + "UnInhibit 1\nInhibit Lumora Playing a video 2\n";
+        EXPECT_TRUE(ScreenSaverRecords(second)) << ScreenSaverCalls();
+        std::this_thread::sleep_for(2500ms);
+        EXPECT_FALSE(XScreenSaverOn(session->Display()));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_TRUE(ScreenSaverRecords("Inhibit Lumora Playing a video 1\nUnInhibit 1\nInhibit Lumora Playing a video 2\n"
+                                   "UnInhibit 2\n"))
+        << "closing lets the screen sleep: " << ScreenSaverCalls();
+}
+
+TEST_F(MediaControls, SoundAloneLetsTheScreenSleep) {
+    StartScreenSaver();
+    const std::string path = MakeAudio(1.5);
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.5; }, 10s));
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 10s));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_EQ(ScreenSaverCalls(), "ready\n");
+}
