@@ -117,7 +117,7 @@ HRESULT AudioDevice::Reopen() {
         framesInPeriod = 0;
         periodStart = std::chrono::steady_clock::now();
     }
-    // The same spec with no changes allowed: the new device takes the format of the old one.
+    // The same wanted format with no changes allowed: the new device plays what the old one did.
     SDL_AudioSpec reopened{};
     id = OpenAnyDevice(wanted, &reopened);
     if (id == 0) return E_FAIL;
