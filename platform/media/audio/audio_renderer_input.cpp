@@ -10,9 +10,7 @@ AudioRendererInput::AudioRendererInput(AudioRenderer* renderer, CriticalSection*
     : InputPinBase(renderer, lock, u"Audio Input"), renderer(renderer) {}
 
 HRESULT AudioRendererInput::VetMediaType(const AM_MEDIA_TYPE* type) {
-    PcmFormat format;
-    if (type == nullptr || !PcmFormatOfMediaType(*type, &format) || format.channels > 8) return VFW_E_TYPE_NOT_ACCEPTED;
-    return S_OK;
+    return RendererTakesMediaType(type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT AudioRendererInput::EnumMediaTypes(IEnumMediaTypes** types) {

@@ -6,20 +6,11 @@
 #include "platform/media/samples/media_type_enumerator.h"
 #include "platform/media/formats/pcm_format.h"
 
-namespace {
-
-// As many as the sound device plays, so that the file gets what the device would.
-constexpr int kMaxChannels = 8;
-
-}  // namespace
-
 AudioFileRendererInput::AudioFileRendererInput(AudioFileRenderer* renderer, CriticalSection* lock)
     : InputPinBase(renderer, lock, u"Audio Input"), renderer(renderer) {}
 
 HRESULT AudioFileRendererInput::VetMediaType(const AM_MEDIA_TYPE* type) {
-    PcmFormat format;
-    if (type == nullptr || !PcmFormatOfMediaType(*type, &format) || format.channels > kMaxChannels) return VFW_E_TYPE_NOT_ACCEPTED;
-    return S_OK;
+    return RendererTakesMediaType(type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT AudioFileRendererInput::EnumMediaTypes(IEnumMediaTypes** types) {

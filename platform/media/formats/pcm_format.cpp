@@ -128,3 +128,8 @@ bool PcmFormatOfMediaType(const AM_MEDIA_TYPE& type, PcmFormat* format) {
     format->channelMask = 0;
     return true;
 }
+
+bool RendererTakesMediaType(const AM_MEDIA_TYPE* type) {
+    PcmFormat format;
+    return type != nullptr && PcmFormatOfMediaType(*type, &format) && format.channels <= 8;
+}
