@@ -1,6 +1,6 @@
 // How the media engine reaches the window system without depending on it: the application
-// installs a host, and the graph posts its event notifications (and the video renderer will
-// find its owner window) through it.
+// installs a host, and the graph posts its event notifications (and the widget display finds
+// the video's owner window) through it.
 #pragma once
 
 #include "platform/com/types.h"

@@ -1,4 +1,4 @@
-#include "platform/media/video/detail/video_frame_slot.h"
+#include "platform/media/video/video_frame_slot.h"
 
 #include <utility>
 

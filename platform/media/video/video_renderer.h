@@ -11,9 +11,9 @@
 
 #include "framework/filter_base.h"
 #include "platform/dshow/control.h"
-#include "platform/media/video/detail/video_display.h"
-#include "platform/media/video/detail/video_frame_slot.h"
 #include "platform/media/video/detail/video_presenter.h"
+#include "platform/media/video/video_display.h"
+#include "platform/media/video/video_frame_slot.h"
 
 class VideoRendererInput;
 

@@ -23,7 +23,7 @@
 #include "platform/dshow/filter.h"
 #include "platform/dshow/media_sample.h"
 #include "platform/media/formats/video_picture_format.h"
-#include "platform/media/video/detail/video_frame_slot.h"
+#include "platform/media/video/video_frame_slot.h"
 
 class VideoPresenter {
 public:

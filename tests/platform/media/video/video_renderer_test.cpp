@@ -1,6 +1,7 @@
 // The video renderer and the source's video output through a real graph on real files, with a
-// display that records each frame it is handed (the window side is tested on X in
-// video_window_test.cpp). The timing cases run the graph on a clock the test moves by hand.
+// display that records each frame it is handed (the widgets are tested on X in
+// tests/platform/media/widget_display). The timing cases run the graph on a clock the test
+// moves by hand.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "platform/media/video/detail/video_widget.h"
+#include "platform/media/widget_display/detail/video_widget.h"
 
 #include <QImage>
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/media/video/detail/video_frame_slot.h"
+#include "platform/media/video/video_frame_slot.h"
 
 class VideoWidget final : public QWidget {
 public:

@@ -7,7 +7,7 @@
 // screen, and closing the full-screen window asks the drain window to close.
 //
 // Widgets (and, when the process has none, the Qt application) are made only when something
-// is to be shown, so a headless program that renders video never opens a window; automatic
+// is to be shown, so a graph that nobody asks to show its video opens no window; automatic
 // showing when the renderer starts needs an application the process already has. Pictures
 // reach the GUI thread through the frame slot and one queued call at a time.
 #pragma once
@@ -17,8 +17,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/media/video/detail/video_display.h"
-#include "platform/media/video/detail/video_frame_slot.h"
+#include "platform/media/video/video_display.h"
+#include "platform/media/video/video_frame_slot.h"
 
 class QEvent;
 class QObject;

@@ -1,4 +1,4 @@
-#include "platform/media/video/detail/video_input_messages.h"
+#include "platform/media/widget_display/detail/video_input_messages.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 // the real graph into the widgets, checked by what the widgets and the screen show. A
 // recording window host stands in for the window system: it maps handles to the test's
 // widgets and records the messages posted to windows.
-#include "platform/media/video/detail/widget_video_display.h"
+#include "platform/media/widget_display/detail/widget_video_display.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@
 
 #include "platform/dshow/event_codes.h"
 #include "platform/media/host/window_host.h"
-#include "platform/media/video/detail/video_application.h"
-#include "platform/media/video/detail/video_widget.h"
 #include "platform/media/video/video_renderer.h"
+#include "platform/media/widget_display/detail/video_application.h"
+#include "platform/media/widget_display/detail/video_widget.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
 #include "tests/support/x_session.h"

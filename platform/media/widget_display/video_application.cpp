@@ -1,4 +1,4 @@
-#include "platform/media/video/detail/video_application.h"
+#include "platform/media/widget_display/detail/video_application.h"
 
 #include <QApplication>
 #include <QThread>

@@ -1,7 +1,8 @@
 // Where the video renderer's pictures are shown: the window side of IVideoWindow behind an
-// interface, so the renderer itself needs no window system. The build's window system gives
-// the display (CreateVideoDisplay); a build without one has none, and the renderer then plays
-// its pictures on time with nowhere to show them.
+// interface, so the renderer itself needs no window system. The program picks the display
+// when it links: CreateVideoDisplay comes from the display library it links, the widgets of
+// platform/media/widget_display or none at all from platform/media/no_display; with none the
+// renderer plays its pictures on time and shows them nowhere.
 #pragma once
 
 #include <functional>
@@ -41,5 +42,6 @@ public:
 using FullScreenLeft = std::function<void()>;
 
 // Makes the display for a renderer whose pictures arrive in `slot` (which outlives it), or
-// null when the build has no window system. The display is destroyed on the GUI thread.
+// null for a program that shows no pictures. The display is destroyed on the GUI thread.
+// Defined by the display library the program links.
 std::unique_ptr<VideoDisplay> CreateVideoDisplay(VideoFrameSlot& slot, FullScreenLeft fullScreenLeft);

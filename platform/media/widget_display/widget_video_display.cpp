@@ -1,4 +1,4 @@
-#include "platform/media/video/detail/widget_video_display.h"
+#include "platform/media/widget_display/detail/widget_video_display.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "platform/media/host/window_host.h"
-#include "platform/media/video/detail/video_application.h"
-#include "platform/media/video/detail/video_input_messages.h"
-#include "platform/media/video/detail/video_widget.h"
+#include "platform/media/widget_display/detail/video_application.h"
+#include "platform/media/widget_display/detail/video_input_messages.h"
+#include "platform/media/widget_display/detail/video_widget.h"
 
 namespace {
 
