@@ -12,7 +12,9 @@ constexpr LONG kMaxSide = 16384;
 }  // namespace
 
 bool VideoPictureFormatOf(const AM_MEDIA_TYPE& type, VideoPictureFormat* format) {
-    if (type.majortype != MEDIATYPE_Video || type.subtype != MEDIASUBTYPE_RGB32 || type.formattype != FORMAT_VideoInfo) {
+    const bool pixels = type.subtype == MEDIASUBTYPE_RGB32;
+    if (type.majortype != MEDIATYPE_Video || (!pixels && type.subtype != MEDIASUBTYPE_LumoraPictureTimes) ||
+        type.formattype != FORMAT_VideoInfo) {
         return false;
     }
     if (type.pbFormat == nullptr || type.cbFormat < sizeof(VIDEOINFOHEADER)) return false;
@@ -25,5 +27,6 @@ bool VideoPictureFormatOf(const AM_MEDIA_TYPE& type, VideoPictureFormat* format)
     format->width = bitmap.biWidth;
     format->height = bitmap.biHeight < 0 ? -bitmap.biHeight : bitmap.biHeight;
     format->bottomUp = bitmap.biHeight > 0;
+    format->pixels = pixels;
     return true;
 }

@@ -91,8 +91,12 @@ void VideoDecoder::Feed() {
     av_packet_unref(packet.get());
 }
 
+bool VideoDecoder::CanConvert() const {
+    return frame->width > 0 && frame->height > 0 && sws_isSupportedInput(static_cast<AVPixelFormat>(frame->format)) > 0;
+}
+
 bool VideoDecoder::Convert(uint8_t* target, int stride) {
-    if (frame->width <= 0 || frame->height <= 0) return false;
+    if (!CanConvert()) return false;
     scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                       width, height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler) return false;

@@ -34,9 +34,22 @@ public:
         return S_OK;
     }
 
+    // The pictures' times alone first: a renderer that shows nothing takes them, and one that
+    // shows the pictures refuses them and takes the pixels.
     HRESULT EnumMediaTypes(IEnumMediaTypes** types) override {
         if (types == nullptr) return E_POINTER;
-        auto record = std::make_shared<MediaTypeRecord>();
+        auto times = PictureType(MEDIASUBTYPE_LumoraPictureTimes);
+        auto pixels = PictureType(MEDIASUBTYPE_RGB32);
+        if (!times || !pixels) return E_OUTOFMEMORY;
+        *types = MediaTypeEnumerator::Create({times, pixels});
+        return S_OK;
+    }
+
+    void Restart(REFERENCE_TIME position) override { decoder->Restart(position); }
+
+private:
+    // The type of top-down pictures of the native size with `subtype`; null when out of memory.
+    std::shared_ptr<MediaTypeRecord> PictureType(const GUID& subtype) const {
         VIDEOINFOHEADER info{};
         info.AvgTimePerFrame = decoder->FrameDuration();
         info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -46,44 +59,49 @@ public:
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         info.bmiHeader.biSizeImage = static_cast<DWORD>(decoder->Width()) * static_cast<DWORD>(decoder->Height()) * 4;
+        auto record = std::make_shared<MediaTypeRecord>();
         record->majortype = MEDIATYPE_Video;
-        record->subtype = MEDIASUBTYPE_RGB32;
-        record->lSampleSize = info.bmiHeader.biSizeImage;
+        record->subtype = subtype;
+        record->lSampleSize = subtype == MEDIASUBTYPE_RGB32 ? info.bmiHeader.biSizeImage : 0;
         record->formattype = FORMAT_VideoInfo;
         record->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(sizeof info));
-        if (record->pbFormat == nullptr) return E_OUTOFMEMORY;
+        if (record->pbFormat == nullptr) return nullptr;
         std::memcpy(record->pbFormat, &info, sizeof info);
         record->cbFormat = sizeof info;
-        *types = MediaTypeEnumerator::Create({record});
-        return S_OK;
+        return record;
     }
 
-    void Restart(REFERENCE_TIME position) override { decoder->Restart(position); }
-
-private:
     BufferNeeds Buffers() const override {
-        const auto pictureBytes = static_cast<LONG>(connected.PictureBytes());
-        return {kBufferCount, pictureBytes, pictureBytes};
+        const auto sampleBytes = static_cast<LONG>(connected.SampleBytes());
+        return {kBufferCount, sampleBytes, sampleBytes};
     }
 
     // Decodes the next picture.
     bool DecodeAhead() override { return decoder->Next(&pictureStart, &pictureStop) == S_OK; }
 
-    // Converts the decoded picture into the sample; not filled when it cannot be converted,
-    // and the picture is skipped.
+    // Not filled when the picture cannot be converted, and the picture is skipped.
     Filling Fill(IMediaSample* sample, REFERENCE_TIME segmentStart) override {
-        const auto pictureBytes = static_cast<LONG>(connected.PictureBytes());
-        const int rowBytes = connected.width * 4;
-        BYTE* buffer = nullptr;
-        if (FAILED(sample->GetPointer(&buffer)) || sample->GetSize() < pictureBytes) return {false, false};
-        BYTE* firstRow = connected.bottomUp ? buffer + static_cast<size_t>(rowBytes) * (connected.height - 1) : buffer;
-        if (!decoder->Convert(firstRow, connected.bottomUp ? -rowBytes : rowBytes)) return {false, false};
-        sample->SetActualDataLength(pictureBytes);
+        if (!FillPicture(sample)) return {false, false};
         REFERENCE_TIME start = pictureStart - segmentStart;
         REFERENCE_TIME stop = pictureStop - segmentStart;
         sample->SetTime(&start, &stop);
         sample->SetSyncPoint(TRUE);
         return {true, false};
+    }
+
+    // Converts the decoded picture into the sample. For the times alone the sample stays
+    // empty, yet a picture that could not be converted is skipped just the same, so both
+    // kinds of connection carry the same pictures.
+    bool FillPicture(IMediaSample* sample) {
+        if (!connected.pixels) return decoder->CanConvert() && SUCCEEDED(sample->SetActualDataLength(0));
+        const auto pictureBytes = static_cast<LONG>(connected.PictureBytes());
+        const int rowBytes = connected.width * 4;
+        BYTE* buffer = nullptr;
+        if (FAILED(sample->GetPointer(&buffer)) || sample->GetSize() < pictureBytes) return false;
+        BYTE* firstRow = connected.bottomUp ? buffer + static_cast<size_t>(rowBytes) * (connected.height - 1) : buffer;
+        if (!decoder->Convert(firstRow, connected.bottomUp ? -rowBytes : rowBytes)) return false;
+        sample->SetActualDataLength(pictureBytes);
+        return true;
     }
 
     std::unique_ptr<VideoDecoder> decoder;

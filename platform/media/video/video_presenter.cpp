@@ -14,12 +14,15 @@ constexpr REFERENCE_TIME kLongestWait = UNITS / 20;
 // A late frame is shown anyway once nothing has been shown for this long.
 constexpr REFERENCE_TIME kFreezeLimit = UNITS / 2;
 
-// Copies the sample's picture into `frame` as top-down rows with opaque pixels; false when
-// the sample holds less than one picture.
-bool CopyPicture(IMediaSample* sample, const VideoPictureFormat& format, VideoFrame* frame) {
+// The sample's picture; null when it holds less than one.
+const BYTE* PictureOf(IMediaSample* sample, const VideoPictureFormat& format) {
     BYTE* data = nullptr;
-    if (FAILED(sample->GetPointer(&data)) || data == nullptr) return false;
-    if (sample->GetActualDataLength() < format.PictureBytes()) return false;
+    if (FAILED(sample->GetPointer(&data)) || data == nullptr) return nullptr;
+    return sample->GetActualDataLength() < format.PictureBytes() ? nullptr : data;
+}
+
+// Copies a picture of `format` into `frame` as top-down rows with opaque pixels.
+void CopyPicture(const BYTE* data, const VideoPictureFormat& format, VideoFrame* frame) {
     const size_t rowPixels = static_cast<size_t>(format.width);
     for (int y = 0; y < format.height; ++y) {
         const int sourceRow = format.bottomUp ? format.height - 1 - y : y;
@@ -27,7 +30,6 @@ bool CopyPicture(IMediaSample* sample, const VideoPictureFormat& format, VideoFr
     }
     // The fourth byte of RGB32 is undefined; the window draws it as opacity.
     for (uint32_t& pixel : frame->pixels) pixel |= 0xFF000000u;
-    return true;
 }
 
 }  // namespace
@@ -39,7 +41,7 @@ VideoPresenter::FrameTimes VideoPresenter::TimesOf(IMediaSample* sample) {
     return times;
 }
 
-VideoPresenter::VideoPresenter(VideoFrameSlot& slot, std::function<void()> framePublished, std::function<void()> streamEnded)
+VideoPresenter::VideoPresenter(VideoFrameSlot* slot, std::function<void()> framePublished, std::function<void()> streamEnded)
     : slot(slot), framePublished(std::move(framePublished)), streamEnded(std::move(streamEnded)) {}
 
 VideoPresenter::~VideoPresenter() { Stop(); }
@@ -205,23 +207,35 @@ void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& tim
     const Entry entry = PopFront();
     const uint64_t seen = generation;
     guard.unlock();
-    VideoFrame& frame = slot.Back(entry.format.width, entry.format.height);
-    const bool copied = CopyPicture(entry.sample, entry.format, &frame);
-    frame.start = times.valid ? times.start : 0;
+    const bool taken = TakePicture(entry, times);
     entry.sample->Release();
     guard.lock();
     // A flush or a stop while copying makes the frame stale.
-    if (!copied || seen != generation) return;
+    if (!taken || seen != generation) return;
     shownAny = true;
     lastShownAt = now;
     NoteStop(times);
-    slot.Publish();
-    guard.unlock();
-    framePublished();
-    guard.lock();
+    if (slot != nullptr) {
+        slot->Publish();
+        guard.unlock();
+        framePublished();
+        guard.lock();
+    }
     // Only now is the picture with the display: a wait for the preroll ends here.
     if (seen == generation) prerolled = true;
     changed.notify_all();
+}
+
+bool VideoPresenter::TakePicture(const Entry& entry, const FrameTimes& times) {
+    // The times alone carry no picture: enough when nothing shows it, nothing to show.
+    if (!entry.format.pixels) return slot == nullptr;
+    const BYTE* picture = PictureOf(entry.sample, entry.format);
+    if (picture == nullptr) return false;
+    if (slot == nullptr) return true;
+    VideoFrame& frame = slot->Back(entry.format.width, entry.format.height);
+    CopyPicture(picture, entry.format, &frame);
+    frame.start = times.valid ? times.start : 0;
+    return true;
 }
 
 void VideoPresenter::Drop(Lock& guard, const FrameTimes& times) {

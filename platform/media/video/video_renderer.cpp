@@ -16,8 +16,8 @@ VideoRenderer::VideoRenderer(DisplayFactory makeDisplay)
       display(makeDisplay != nullptr
                   ? makeDisplay(slot, [this] { RaiseGraphEvent(EC_FULLSCREEN_LOST, 0, 0); })
                   : nullptr),
-      presenter(slot, [this] { FramePublished(); }, [this] { StreamEnded(); }),
-      input(std::make_unique<VideoRendererInput>(this, &filterLock, presenter)) {}
+      presenter(display ? &slot : nullptr, [this] { FramePublished(); }, [this] { StreamEnded(); }),
+      input(std::make_unique<VideoRendererInput>(this, &filterLock, presenter, display != nullptr)) {}
 
 VideoRenderer::~VideoRenderer() { presenter.Stop(); }
 
@@ -142,8 +142,6 @@ HRESULT VideoRenderer::put_FullScreenMode(LONG mode) {
     return OnDisplay([&](VideoDisplay& shown) { return shown.SetFullScreen(mode != OAFALSE); });
 }
 
-void VideoRenderer::FramePublished() {
-    if (display) display->FrameReady();
-}
+void VideoRenderer::FramePublished() { display->FrameReady(); }
 
 void VideoRenderer::StreamEnded() { RaiseGraphEvent(EC_COMPLETE, S_OK, 0); }

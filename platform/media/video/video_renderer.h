@@ -1,10 +1,12 @@
 // The video renderer: one input pin that takes RGB32 pictures, shown each at its time on the
 // graph's reference clock by a presenting thread of its own (late frames are dropped), in a
 // display of the window system: a child widget of the owner window, or full screen
-// (IVideoWindow). IBasicVideo gives the native size of the connection. It raises EC_COMPLETE
-// once the last frame of the stream has had its time, and EC_FULLSCREEN_LOST whenever full
-// screen ends. Graph thread (the GUI thread), except where a method says otherwise; a
-// renderer whose display has made windows is destroyed on the GUI thread.
+// (IVideoWindow). Without a display the pictures keep their times but are neither copied nor
+// shown, and the pin takes their times alone (MEDIASUBTYPE_LumoraPictureTimes), which the
+// source then never converts. IBasicVideo gives the native size of the connection. It raises
+// EC_COMPLETE once the last frame of the stream has had its time, and EC_FULLSCREEN_LOST
+// whenever full screen ends. Graph thread (the GUI thread), except where a method says
+// otherwise; a renderer whose display has made windows is destroyed on the GUI thread.
 #pragma once
 
 #include <memory>
@@ -19,7 +21,7 @@ class VideoRendererInput;
 
 constexpr CLSID CLSID_LumoraVideoRenderer = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x03}};
 
-// *renderer receives a new renderer on the window system's display with one reference owned
+// *renderer receives a new renderer on the display the program links, with one reference owned
 // by the caller.
 HRESULT CreateVideoRenderer(IBaseFilter** renderer);
 

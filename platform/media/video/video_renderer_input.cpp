@@ -6,12 +6,14 @@
 #include "platform/media/video/detail/video_presenter.h"
 #include "platform/media/video/video_renderer.h"
 
-VideoRendererInput::VideoRendererInput(VideoRenderer* renderer, CriticalSection* lock, VideoPresenter& presenter)
-    : InputPinBase(renderer, lock, u"Video Input"), presenter(presenter) {}
+VideoRendererInput::VideoRendererInput(VideoRenderer* renderer, CriticalSection* lock, VideoPresenter& presenter,
+                                       bool showsPictures)
+    : InputPinBase(renderer, lock, u"Video Input"), presenter(presenter), showsPictures(showsPictures) {}
 
 HRESULT VideoRendererInput::VetMediaType(const AM_MEDIA_TYPE* type) {
     VideoPictureFormat format;
-    return type != nullptr && VideoPictureFormatOf(*type, &format) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    if (type == nullptr || !VideoPictureFormatOf(*type, &format)) return VFW_E_TYPE_NOT_ACCEPTED;
+    return format.pixels || !showsPictures ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT VideoRendererInput::AdoptMediaType(const AM_MEDIA_TYPE* type) {

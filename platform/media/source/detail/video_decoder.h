@@ -32,6 +32,9 @@ public:
     // and 255, the first row at `target` and each next one `stride` bytes on (negative for
     // bottom-up rows). False when the picture cannot be converted.
     bool Convert(uint8_t* target, int stride);
+    // Whether the picture that Next decoded is one Convert takes: it has a size, in a pixel
+    // format the scaler reads. Converts nothing.
+    bool CanConvert() const;
 
     // After MediaFile::Seek: forgets what the decoder holds and drops the pictures that end
     // before `position` (media time), so the first one shown is the one on screen there.

@@ -1,9 +1,10 @@
 // The video renderer's presenting thread. The input pin queues samples on the streaming
 // thread; this thread shows each one when its start time comes on the reference clock (the
 // Run start time plus the sample's start) by copying it into the frame slot, and drops a
-// frame whose time is already over instead of falling behind. Only when nothing has been
-// shown for half a second is a late frame shown anyway, so a decoder that cannot keep up
-// still moves the picture. While paused the first frame after a start or a flush is shown at
+// frame whose time is already over instead of falling behind. Without a slot (nothing shows
+// the pictures) frames are shown and dropped by the same rules, only not copied. Only when
+// nothing has been shown for half a second is a late frame shown anyway, so a decoder that
+// cannot keep up still moves the picture. While paused the first frame after a start or a flush is shown at
 // once and the rest wait. The end of the stream is reported once the last frame's stop time
 // has come.
 //
@@ -27,10 +28,11 @@
 
 class VideoPresenter {
 public:
-    // `slot` outlives the presenter. Both calls come on the presenting thread without any
-    // lock held and must not call back into the presenter: `framePublished` after each
-    // frame put into the slot, `streamEnded` once per stream when the end has been reached.
-    VideoPresenter(VideoFrameSlot& slot, std::function<void()> framePublished, std::function<void()> streamEnded);
+    // `slot` outlives the presenter; null when nothing shows the pictures, which are then
+    // timed as ever but not copied. Both calls come on the presenting thread without any lock
+    // held and must not call back into the presenter: `framePublished` after each frame put
+    // into the slot, `streamEnded` once per stream when the end has been reached.
+    VideoPresenter(VideoFrameSlot* slot, std::function<void()> framePublished, std::function<void()> streamEnded);
     ~VideoPresenter();
     VideoPresenter(const VideoPresenter&) = delete;
     VideoPresenter& operator=(const VideoPresenter&) = delete;
@@ -78,6 +80,9 @@ private:
     void FinishWhenDue(Lock& guard);
     // Both take the head of the queue; `now` is the stream time at which it is shown.
     void Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& times);
+    // Without the lock: puts the entry's picture into the slot's back frame; false when the
+    // sample holds less than its format promises.
+    bool TakePicture(const Entry& entry, const FrameTimes& times);
     void Drop(Lock& guard, const FrameTimes& times);
     void NoteStop(const FrameTimes& times);
     static FrameTimes TimesOf(IMediaSample* sample);
@@ -89,7 +94,7 @@ private:
     int TakeAll(std::array<Entry, kCapacity>* taken);
     void ResetStream();
 
-    VideoFrameSlot& slot;
+    VideoFrameSlot* const slot;
     const std::function<void()> framePublished;
     const std::function<void()> streamEnded;
 

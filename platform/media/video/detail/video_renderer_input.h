@@ -1,6 +1,7 @@
-// The video renderer's input pin: takes RGB32 pictures (VideoPictureFormatOf) and queues each
-// received sample for the presenter. Receive and EndOfStream run on the streaming thread,
-// the flushes and connection calls on the graph thread.
+// The video renderer's input pin: takes RGB32 pictures (VideoPictureFormatOf), and, for a
+// renderer that shows its pictures nowhere, their times alone as well; queues each received
+// sample for the presenter. Receive and EndOfStream run on the streaming thread, the flushes
+// and connection calls on the graph thread.
 #pragma once
 
 #include "framework/input_pin_base.h"
@@ -11,8 +12,9 @@ class VideoRenderer;
 
 class VideoRendererInput final : public InputPinBase {
 public:
-    // The renderer, its lock and its presenter outlive the pin.
-    VideoRendererInput(VideoRenderer* renderer, CriticalSection* lock, VideoPresenter& presenter);
+    // The renderer, its lock and its presenter outlive the pin. `showsPictures`: the renderer
+    // has a display, which needs the pixels.
+    VideoRendererInput(VideoRenderer* renderer, CriticalSection* lock, VideoPresenter& presenter, bool showsPictures);
 
     HRESULT VetMediaType(const AM_MEDIA_TYPE* type) override;
     HRESULT AdoptMediaType(const AM_MEDIA_TYPE* type) override;
@@ -32,6 +34,7 @@ public:
 
 private:
     VideoPresenter& presenter;
+    const bool showsPictures;
     VideoPictureFormat connected;
     // The format of the samples arriving now: the connection's until a sample brings a new
     // type. Streaming thread, set on the graph thread while stopped.

@@ -15,9 +15,11 @@
 #include "framework/filter_base.h"
 #include "framework/media_type_record.h"
 #include "platform/com/task_memory.h"
+#include "platform/dshow/allocator.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
 #include "platform/dshow/video_info.h"
+#include "platform/media/formats/video_picture_format.h"
 #include "platform/media/source/media_source.h"
 #include "platform/media/video/video_renderer.h"
 #include "tests/support/graph_run.h"
@@ -247,52 +249,113 @@ struct TypeCase {
     WORD bits;
     DWORD compression;
     ULONG formatBytes;
-    bool accepted;
+    bool withDisplay;     // accepted by a renderer with a display
+    bool withoutDisplay;  // ... and by one without
 };
 
-TEST_F(VideoRendererTest, TheInputTakesRgb32PicturesOfSensibleSizesOnly) {
+TEST_F(VideoRendererTest, TheInputTakesRgb32PicturesOfSensibleSizesAndWithoutADisplayTheirTimesAlone) {
     const GUID kOther = MEDIASUBTYPE_PCM;
+    const GUID kTimes = MEDIASUBTYPE_LumoraPictureTimes;
     const TypeCase cases[] = {
-        {"top-down", MEDIASUBTYPE_RGB32, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true},
-        {"bottom-up", MEDIASUBTYPE_RGB32, 640, 480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true},
-        {"largest", MEDIASUBTYPE_RGB32, 16384, -16384, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true},
-        {"other subtype", kOther, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
-        {"24 bits", MEDIASUBTYPE_RGB32, 640, -480, 24, BI_RGB, sizeof(VIDEOINFOHEADER), false},
-        {"compressed", MEDIASUBTYPE_RGB32, 640, -480, 32, 3, sizeof(VIDEOINFOHEADER), false},
-        {"no width", MEDIASUBTYPE_RGB32, 0, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
-        {"no height", MEDIASUBTYPE_RGB32, 640, 0, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
-        {"too wide", MEDIASUBTYPE_RGB32, 16385, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
-        {"lowest height", MEDIASUBTYPE_RGB32, 640, static_cast<LONG>(0x80000000u), 32, BI_RGB, sizeof(VIDEOINFOHEADER), false},
-        {"short format", MEDIASUBTYPE_RGB32, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER) - 1, false},
+        {"top-down", MEDIASUBTYPE_RGB32, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true, true},
+        {"bottom-up", MEDIASUBTYPE_RGB32, 640, 480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true, true},
+        {"largest", MEDIASUBTYPE_RGB32, 16384, -16384, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true, true},
+        {"other subtype", kOther, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, false},
+        {"24 bits", MEDIASUBTYPE_RGB32, 640, -480, 24, BI_RGB, sizeof(VIDEOINFOHEADER), false, false},
+        {"compressed", MEDIASUBTYPE_RGB32, 640, -480, 32, 3, sizeof(VIDEOINFOHEADER), false, false},
+        {"no width", MEDIASUBTYPE_RGB32, 0, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, false},
+        {"no height", MEDIASUBTYPE_RGB32, 640, 0, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, false},
+        {"too wide", MEDIASUBTYPE_RGB32, 16385, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, false},
+        {"lowest height", MEDIASUBTYPE_RGB32, 640, static_cast<LONG>(0x80000000u), 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, false},
+        {"short format", MEDIASUBTYPE_RGB32, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER) - 1, false, false},
+        {"times top-down", kTimes, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, true},
+        {"times bottom-up", kTimes, 640, 480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, true},
+        {"times too wide", kTimes, 16385, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, false},
+        {"times short format", kTimes, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER) - 1, false, false},
     };
-    ComPtr<IBaseFilter> renderer;
-    ASSERT_EQ(CreateVideoRenderer(renderer.Put()), S_OK);
-    ComPtr<IPin> input;
-    ASSERT_EQ(renderer->FindPin(u"In", input.Put()), S_OK);
-    for (const TypeCase& c : cases) {
-        MediaTypeRecord type;
-        MakeVideoType(&type, c.subtype, c.width, c.height, c.bits, c.compression, c.formatBytes);
-        EXPECT_EQ(input->QueryAccept(&type), c.accepted ? S_OK : S_FALSE) << c.name;
+    // This program links no display, so the catalogue's renderer has none.
+    ComPtr<IBaseFilter> without;
+    ASSERT_EQ(CreateVideoRenderer(without.Put()), S_OK);
+    ComPtr<IBaseFilter> with = AddRecordingRenderer();
+    for (const bool display : {true, false}) {
+        ComPtr<IPin> input;
+        ASSERT_EQ((display ? with : without)->FindPin(u"In", input.Put()), S_OK);
+        for (const TypeCase& c : cases) {
+            MediaTypeRecord type;
+            MakeVideoType(&type, c.subtype, c.width, c.height, c.bits, c.compression, c.formatBytes);
+            const bool accepted = display ? c.withDisplay : c.withoutDisplay;
+            EXPECT_EQ(input->QueryAccept(&type), accepted ? S_OK : S_FALSE) << c.name << (display ? " with" : " without") << " a display";
+        }
+        MediaTypeRecord audio;
+        audio.majortype = MEDIATYPE_Audio;
+        EXPECT_EQ(input->QueryAccept(&audio), S_FALSE);
     }
-    MediaTypeRecord audio;
-    audio.majortype = MEDIATYPE_Audio;
-    EXPECT_EQ(input->QueryAccept(&audio), S_FALSE);
 }
 
-TEST_F(VideoRendererTest, TheSourceOffersItsNativeSizeAndRefusesAnother) {
+TEST_F(VideoRendererTest, TheSourceOffersThePicturesTimesAloneThenTheirPixelsAtItsNativeSizeOnly) {
+    ComPtr<IBaseFilter> source;
+    ASSERT_EQ(CreateMediaSource(Wide(Film(0.5)).c_str(), source.Put()), S_OK);
+    ComPtr<IPin> output;
+    ASSERT_EQ(source->FindPin(u"Video", output.Put()), S_OK);
+    ComPtr<IEnumMediaTypes> types;
+    ASSERT_EQ(output->EnumMediaTypes(types.Put()), S_OK);
+    std::vector<GUID> offered;
+    AM_MEDIA_TYPE* offer = nullptr;
+    while (types->Next(1, &offer, nullptr) == S_OK) {
+        offered.push_back(offer->subtype);
+        VIDEOINFOHEADER info{};
+        ASSERT_GE(offer->cbFormat, sizeof info);
+        std::memcpy(&info, offer->pbFormat, sizeof info);
+        EXPECT_EQ(info.bmiHeader.biWidth, 128);
+        EXPECT_EQ(info.bmiHeader.biHeight, -96) << "top-down rows";
+        DestroyTaskType(offer);
+    }
+    EXPECT_EQ(offered, (std::vector<GUID>{MEDIASUBTYPE_LumoraPictureTimes, MEDIASUBTYPE_RGB32}));
+    for (const GUID& subtype : offered) {
+        MediaTypeRecord type;
+        MakeVideoType(&type, subtype, 128, 96, 32, BI_RGB);
+        EXPECT_EQ(output->QueryAccept(&type), S_OK) << "bottom-up rows of the native size";
+        MakeVideoType(&type, subtype, 130, -96, 32, BI_RGB);
+        EXPECT_EQ(output->QueryAccept(&type), S_FALSE);
+    }
+}
+
+// The subtype of the connection to the renderer, and the size of the buffers it runs on.
+void ConnectionOf(IBaseFilter* renderer, GUID* subtype, LONG* bufferBytes) {
+    ComPtr<IPin> input;
+    ASSERT_EQ(renderer->FindPin(u"In", input.Put()), S_OK);
+    MediaTypeRecord type;
+    ASSERT_EQ(input->ConnectionMediaType(&type), S_OK);
+    *subtype = type.subtype;
+    ComPtr<IMemInputPin> samples;
+    ASSERT_EQ(input.As(IID_IMemInputPin, &samples), S_OK);
+    ComPtr<IMemAllocator> allocator;
+    ASSERT_EQ(samples->GetAllocator(allocator.Put()), S_OK);
+    ALLOCATOR_PROPERTIES properties{};
+    ASSERT_EQ(allocator->GetProperties(&properties), S_OK);
+    *bufferBytes = properties.cbBuffer;
+}
+
+TEST_F(VideoRendererTest, WithoutADisplayThePicturesComeAsTheirTimesInBuffersWithNoRoomForPixels) {
     const std::string path = Film(0.5);
     ASSERT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), S_OK);
     ComPtr<IBaseFilter> renderer;
     ASSERT_EQ(graph->FindFilterByName(u"Video Renderer", renderer.Put()), S_OK);
-    ComPtr<IPin> input;
-    ASSERT_EQ(renderer->FindPin(u"In", input.Put()), S_OK);
-    ComPtr<IPin> output;
-    ASSERT_EQ(input->ConnectedTo(output.Put()), S_OK);
-    MediaTypeRecord type;
-    MakeVideoType(&type, MEDIASUBTYPE_RGB32, 128, 96, 32, BI_RGB);
-    EXPECT_EQ(output->QueryAccept(&type), S_OK) << "bottom-up rows of the native size";
-    MakeVideoType(&type, MEDIASUBTYPE_RGB32, 130, -96, 32, BI_RGB);
-    EXPECT_EQ(output->QueryAccept(&type), S_FALSE);
+    GUID subtype{};
+    LONG bufferBytes = 0;
+    ConnectionOf(renderer.Get(), &subtype, &bufferBytes);
+    EXPECT_EQ(subtype, MEDIASUBTYPE_LumoraPictureTimes);
+    EXPECT_LT(bufferBytes, 4) << "not one pixel is converted";
+
+    ComPtr<IGraphBuilder> shown = NewGraph();
+    ComPtr<IBaseFilter> recording;
+    auto* created = new VideoRenderer(&RecordingDisplay::Make);
+    ASSERT_EQ(created->InnerQueryInterface(IID_IBaseFilter, recording.PutVoid()), S_OK);
+    ASSERT_EQ(shown->AddFilter(recording.Get(), u"Recording"), S_OK);
+    ASSERT_EQ(shown->RenderFile(Wide(path).c_str(), nullptr), S_OK);
+    ConnectionOf(recording.Get(), &subtype, &bufferBytes);
+    EXPECT_EQ(subtype, MEDIASUBTYPE_RGB32) << "a display gets the pixels";
+    EXPECT_GE(bufferBytes, 128 * 96 * 4);
 }
 
 // One step of a run on the manual clock: the clock is set, then these pictures have been
@@ -331,6 +394,20 @@ TEST_P(VideoRendererClockTest, FramesAreShownAtTheirTimeAndLateOnesDropped) {
     for (const ShownFrame& frame : RecordingDisplay::Shown()) {
         EXPECT_TRUE(frame.reading.coloursInPlace);
         EXPECT_EQ(frame.reading.picture, PictureOf(frame.start)) << "the picture carries its own time";
+    }
+}
+
+// The same scripts on the catalogue's renderer, which has no display in this program: the
+// pictures' times alone, without a copy, end the stream exactly when the shown pictures do.
+TEST_P(VideoRendererClockTest, WithoutADisplayTheEndComesAtTheSameTime) {
+    const ClockScript& script = GetParam();
+    ManualClock* clock = AddManualClock();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(script.filmSeconds)).c_str(), nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    for (const ClockStep& step : script.steps) {
+        clock->Set(step.clockSeconds);
+        const bool completed = WaitForEvent(graph.Get(), EC_COMPLETE, step.completed ? 5000 : 150);
+        EXPECT_EQ(completed, step.completed) << "at " << step.clockSeconds << " s";
     }
 }
 
