@@ -109,14 +109,10 @@ protected:
     }
 
     template <class Read>
-    auto Gui(Read read) {
-        std::decay_t<decltype(read())> value{};
-        run->OnGuiThread([&] { value = read(); });
-        return value;
-    }
+    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
     template <class Condition>
     bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return WaitUntil([&] { return Gui(condition); }, timeout);
+        return run->WaitOnGuiThread(condition, timeout);
     }
 
     // Runs a command line to its end; the exit code is -1 when it failed.
