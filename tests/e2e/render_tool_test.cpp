@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,6 +55,42 @@ TEST(RenderTool, FailuresExitNonZeroWithAClearMessage) {
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, "") << c.name;
     }
+}
+
+// Without a window the pictures still take their time: a film with or without sound plays as
+// long as it lasts.
+TEST(RenderTool, AFilmPlaysItsPicturesInTimeWithoutShowingThem) {
+    struct Case {
+        const char* name;
+        bool withSound;
+    };
+    for (const Case& c : {Case{"pictures only", false}, Case{"pictures and sound", true}}) {
+        ScratchDirectory scratch;
+        MediaRecipe recipe = c.withSound ? AudioRecipe("mp4", "aac") : MediaRecipe{};
+        recipe.container = "mp4";
+        recipe.seconds = 1.5;
+        recipe.withVideo = true;
+        recipe.videoWidth = 128;
+        recipe.videoHeight = 96;
+        std::string error;
+        ASSERT_TRUE(WriteTestMedia(scratch.File("film.mp4"), recipe, &error)) << error;
+        const auto began = std::chrono::steady_clock::now();
+        const ShellRun run = RunTool(scratch, "'" + scratch.File("film.mp4") + "'");
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+        EXPECT_THAT(run.out, testing::HasSubstr("Video: 128x96, not shown\n")) << c.name;
+        EXPECT_THAT(run.out, testing::EndsWith("Played to the end.\n")) << c.name;
+        EXPECT_GE(took, 1.4) << c.name << ": not before the last picture's time";
+    }
+}
+
+// It opens no window, so it loads no window toolkit: the Qt libraries stay out of its process.
+TEST(RenderTool, LoadsNoQtLibrary) {
+    ScratchDirectory scratch;
+    const ShellRun run = RunShell(scratch, "ldd " + ShellQuoted(LUMORA_RENDER));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, testing::HasSubstr("libavcodec")) << "the list is the program's";
+    EXPECT_THAT(run.out, testing::Not(testing::HasSubstr("libQt")));
 }
 
 // Longer than the stated duration plus the old 10 s of patience, so a tool that gives up
