@@ -6,6 +6,15 @@
 // A buffer runs through one loop for its layout and the powers' body, with the state held in
 // locals from its first sample to its last: the state's only round trip through memory is
 // once per buffer, not once per sample on the chain from one gain to the next.
+//
+// That chain sets the stage's pace: the rules' next gain waits for the correctly rounded b^64
+// and then for nine more roundings, a division among them, and the next inverse level for two
+// divisions in a row. So each of the two is also predicted, by a route with far fewer steps
+// (plain estimates of the powers, the factors known before the sample gathered first,
+// reciprocals in place of the divisions), and the next sample starts from the prediction
+// wherever it has the rules' value to the bit (Confirmed). The state is always the rules' own;
+// a prediction that misses (a few in a million samples of ordinary streams) costs one
+// mispredicted branch.
 #include "amplifier/gain_stage.h"
 
 #include <array>
@@ -35,13 +44,29 @@ struct Rates {
     double perSecond;
     // The number of samples the mean-level rule spreads over.
     double spread;
+    // For the predictions: 1 / spread and 1 / (32 perSecond).
+    double reciprocalSpread;
+    double reciprocalLevelSpread;
 };
 
 Rates RatesOf(int32_t channelCount, int32_t samplesPerSecond) {
     // Vetted formats keep this product within 32 bits; the wide multiply keeps others defined.
     const int32_t interleavedRate = static_cast<int32_t>(int64_t{channelCount} * samplesPerSecond);
-    return {static_cast<double>(samplesPerSecond), static_cast<double>(interleavedRate),
-            static_cast<double>(interleavedRate / 8 + 1)};
+    const double perSecond = static_cast<double>(interleavedRate);
+    const double spread = static_cast<double>(interleavedRate / 8 + 1);
+    return {static_cast<double>(samplesPerSecond), perSecond, spread, 1.0 / spread, 1.0 / (perSecond * 32.0)};
+}
+
+// `exact`, which `predicted` stands for where it has the same bits. The next sample may start
+// from `predicted` before `exact` is known: the comparison is a branch that resolves beside
+// the next sample's work, and only a mismatch waits for `exact` (the work begun from
+// `predicted` is then discarded).
+LUMORA_INLINE double Confirmed(double predicted, double exact) {
+    uint64_t predictedBits;
+    uint64_t exactBits;
+    std::memcpy(&predictedBits, &predicted, sizeof predicted);
+    std::memcpy(&exactBits, &exact, sizeof exact);
+    return __builtin_expect(predictedBits == exactBits, 1) ? predicted : exact;
 }
 
 // base^blend; the blend is often exactly 0 or 1, where the power is exact.
@@ -68,22 +93,45 @@ LUMORA_INLINE double Rise(double b) {
     return b <= 0.557 ? 1.0 : 1.0 - Powers::Power64(b);
 }
 
+// The rules' next gain, gain + (rise c^3 (1 - blend) inverseLevel / 32 + q) gain / n, from the
+// powers' estimates, with 1 / n for the division and the factors known before the sample
+// gathered first: four steps follow the estimates. The increment (some 10^-5 of the gain) is
+// summed before the gain is added, so that the one rounding to the gain's last place is the
+// rules' own, and the increment's own errors are far below that place: the two differ only
+// where the sum lies that near a rounding boundary of the gain.
+template <class Powers>
+LUMORA_INLINE double PredictedGain(const GainState& g, double b, double c, double q, const Rates& rates) {
+    const double perSample = g.gain * rates.reciprocalSpread;
+    const double cubeTerm = Powers::EstimatedCube(c) * (((1.0 - g.blend) * (g.inverseLevel * 0.03125)) * perSample);
+    const double rise = b <= 0.557 ? 1.0 : 1.0 - Powers::EstimatedPower64(b);
+    return ((rise * cubeTerm) + (q * perSample)) + g.gain;
+}
+
 // A sample within full scale, of magnitude t: the per-sample rule pulls t toward 0.5, the
 // mean-level rule pulls the running mean toward 1/32, spread over n samples.
 template <class Powers>
 LUMORA_INLINE void Follow(GainState& g, double t, const Rates& rates) {
-    const double p =
-        (((Rise<Powers>(1.0 - t) * Powers::Cube(0.5 - t)) * (1.0 - g.blend)) * g.inverseLevel) * 0.03125;
+    const double b = 1.0 - t;
+    const double c = 0.5 - t;
+    const double p = (((Rise<Powers>(b) * Powers::Cube(c)) * (1.0 - g.blend)) * g.inverseLevel) * 0.03125;
     const double q = ((0.03125 - g.meanLevel) * g.blend) / g.inverseLevel;
-    g.gain = (((p + q) * g.gain) / rates.spread) + g.gain;
+    const double gain = (((p + q) * g.gain) / rates.spread) + g.gain;
+    g.gain = Confirmed(PredictedGain<Powers>(g, b, c, q, rates), gain);
     g.blendVelocity = g.blendVelocity - (((0.5 - g.meanLevel) * g.blend) / rates.perSecond);
+}
+
+// The rules' next inverse level, i + ((1 / i - u) i 32 - i) / (32 r), as
+// i + (32 - (32 u + 1) i) / (32 r) with 1 / (32 r) for the division: no division at all.
+LUMORA_INLINE double PredictedInverseLevel(double i, double u, const Rates& rates) {
+    return ((32.0 - (((u * 32.0) + 1.0) * i)) * rates.reciprocalLevelSpread) + i;
 }
 
 // The level estimates follow the output magnitude u with a time constant of one second.
 LUMORA_INLINE void TrackLevels(GainState& g, double u, const Rates& rates) {
     const double a = (1.0 / g.inverseLevel) - u;
     const double b = ((a * g.inverseLevel) * 32.0) - g.inverseLevel;
-    g.inverseLevel = (b / (rates.perSecond * 32.0)) + g.inverseLevel;
+    const double inverseLevel = (b / (rates.perSecond * 32.0)) + g.inverseLevel;
+    g.inverseLevel = Confirmed(PredictedInverseLevel(g.inverseLevel, u, rates), inverseLevel);
     g.meanLevel = ((u - g.meanLevel) / rates.perSecond) + g.meanLevel;
     g.blend = g.blendVelocity + g.blend;
     if (g.blend < 0.0) {
@@ -137,6 +185,8 @@ LUMORA_INLINE void AmplifyCodes(BYTE* data, LONG count, const Rates& rates) {
 struct IdentityPowers {
     static LUMORA_INLINE double Power64(double b) { return b; }
     static LUMORA_INLINE double Cube(double c) { return c; }
+    static LUMORA_INLINE double EstimatedPower64(double b) { return b; }
+    static LUMORA_INLINE double EstimatedCube(double c) { return c; }
 };
 
 using LayoutBody = void (*)(BYTE* data, LONG count, const Rates& rates);
@@ -198,5 +248,7 @@ void AmplifySample(double& sample, int32_t channelCount, int32_t samplesPerSecon
 GainState ReadGainStateForTesting() { return state; }
 
 void ResetGainStateForTesting() { state = kInitialState; }
+
+void SetGainStateForTesting(const GainState& value) { state = value; }
 
 void UseStagePowersForTesting(StagePowers powers) { bodies = ChooseBodies(powers); }
