@@ -69,6 +69,11 @@ LUMORA_INLINE double Confirmed(double predicted, double exact) {
     return __builtin_expect(predictedBits == exactBits, 1) ? predicted : exact;
 }
 
+// The rules' x / y. A zero x over a positive y is x itself, a zero of x's sign, and needs no
+// division: the two quotients that carry the blend as a factor are such zeros while the blend
+// is 0, where the stage spends most of its time, and the divider is its busiest unit.
+LUMORA_INLINE double Quotient(double x, double y) { return x == 0.0 && y > 0.0 ? x : x / y; }
+
 // base^blend; the blend is often exactly 0 or 1, where the power is exact.
 LUMORA_INLINE double PowerOfBlend(double base, double blend) {
     if (blend == 0.0) return 1.0;
@@ -114,10 +119,10 @@ LUMORA_INLINE void Follow(GainState& g, double t, const Rates& rates) {
     const double b = 1.0 - t;
     const double c = 0.5 - t;
     const double p = (((Rise<Powers>(b) * Powers::Cube(c)) * (1.0 - g.blend)) * g.inverseLevel) * 0.03125;
-    const double q = ((0.03125 - g.meanLevel) * g.blend) / g.inverseLevel;
+    const double q = Quotient((0.03125 - g.meanLevel) * g.blend, g.inverseLevel);
     const double gain = (((p + q) * g.gain) / rates.spread) + g.gain;
     g.gain = Confirmed(PredictedGain<Powers>(g, b, c, q, rates), gain);
-    g.blendVelocity = g.blendVelocity - (((0.5 - g.meanLevel) * g.blend) / rates.perSecond);
+    g.blendVelocity = g.blendVelocity - Quotient((0.5 - g.meanLevel) * g.blend, rates.perSecond);
 }
 
 // The rules' next inverse level, i + ((1 / i - u) i 32 - i) / (32 r), as

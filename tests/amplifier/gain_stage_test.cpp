@@ -299,9 +299,17 @@ INSTANTIATE_TEST_SUITE_P(
         // about one sample in several hundred, of the next inverse level one in fifty).
         ConstructedState{"TheSmallestStream", kInitial, 1, 8},
         ConstructedState{"TheSmallestStreamFarAboveTheMeanLevel", {1.0, 0.5, 1.0, 1.0, 0.0}, 1, 8},
-        // A zero gain stays zero, but of a sign that only the rules' order of steps gives.
+        // A zero gain stays a zero, of the sign the rules' steps give it.
         ConstructedState{"ZeroGain", {0.0, 0.2, 1.5, 0.5, 0.0}, 2, 44100},
-        ConstructedState{"NegativeZeroGain", {-0.0, 0.01, 1.5, 0.5, 0.0}, 2, 44100}),
+        ConstructedState{"NegativeZeroGain", {-0.0, 0.01, 1.5, 0.5, 0.0}, 2, 44100},
+        // With the blend at 0 the quotients that carry it are zeros, of the sign of the mean
+        // level's distance from 1/32 ...
+        ConstructedState{"BlendAtRestAboveTheMeanLevel", {2.0, 0.2, 1.5, 0.0, -0.001}, 2, 44100},
+        ConstructedState{"BlendAtRestBelowTheMeanLevel", {2.0, 0.01, 1.5, 0.0, -0.001}, 2, 44100},
+        // ... and over a negative inverse level of the other sign, which a negative zero gain
+        // carries into the next gain.
+        ConstructedState{"BlendAtRestOverANegativeInverseLevel", {2.0, 0.2, -1.5, 0.0, -0.001}, 2, 44100},
+        ConstructedState{"NegativeZeroGainOverANegativeInverseLevel", {-0.0, 0.01, -1.5, 0.0, -0.001}, 2, 44100}),
     [](const ::testing::TestParamInfo<ConstructedState>& info) { return std::string(info.param.name); });
 
 TEST_F(GainStage, OutputStaysWithinFullScaleWithTheSignOfTheInput) {
