@@ -1,6 +1,5 @@
-// The amplifier's audio path around the gain stage: every sample of a buffer is converted to
-// a double (full scale +-1.0), passed through AmplifySample in buffer order (channels
-// interleaved) and written back in place in its own format.
+// The amplifier's audio path around the gain stage: a buffer in a handled format goes through
+// the stage (AmplifySamples) as samples of its layout, in place.
 #pragma once
 
 #include "amplifier/stream_format.h"

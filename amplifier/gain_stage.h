@@ -4,13 +4,23 @@
 //
 // There is one gain state for the whole process, shared by every channel of a stream and by
 // every amplifier; nothing in the product resets it. The stage takes no lock: it runs only
-// on the streaming thread that delivers audio, one sample at a time.
+// on the streaming thread that delivers audio, one buffer at a time.
 #pragma once
 
 #include <cstdint>
 
-// On entry `sample` holds the input (full scale +-1.0), on return the output, always within
-// -1.0 .. 1.0. A NaN input is taken as 0.0; an input whose product with the gain is not
-// finite comes back as +-1.0 (its sign) and leaves the state as it was. `channelCount` and
-// `samplesPerSecond` are the stream's; their product is meant to lie in 8 .. 2^31 - 1.
+#include "amplifier/sample_layouts.h"
+#include "platform/com/types.h"
+
+// Amplifies the first `count` samples of `data`, stored in `layout`, in place and in buffer
+// order (channels interleaved): each is converted to a double (full scale +-1.0), goes
+// through the stage and is stored back in its layout (sample_layouts.h). Reads and writes
+// only those samples; the caller keeps the buffer. A NaN input is taken as 0.0; an input
+// whose product with the gain is not finite comes out as +-1.0 (its sign) and leaves the
+// state as it was. `channelCount` and `samplesPerSecond` are the stream's; their product is
+// meant to lie in 8 .. 2^31 - 1.
+void AmplifySamples(SampleLayout layout, BYTE* data, LONG count, int32_t channelCount, int32_t samplesPerSecond);
+
+// One sample, as a buffer of one 64-bit float: on entry `sample` holds the input, on return
+// the output, always within -1.0 .. 1.0.
 void AmplifySample(double& sample, int32_t channelCount, int32_t samplesPerSecond);

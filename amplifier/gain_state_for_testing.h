@@ -1,5 +1,5 @@
-// Tests and benchmarks only: the gain stage's process-wide state, read and put back to its initial values,
-// and the bodies of its powers. The product never calls these.
+// Tests and benchmarks only: the gain stage's process-wide state, read, set, or put back to
+// its initial values, and the bodies of its powers. The product never calls these.
 #pragma once
 
 struct GainState {
@@ -14,6 +14,9 @@ GainState ReadGainStateForTesting();
 
 // gain 4.0, meanLevel 1/32, inverseLevel 1.0, blend 1.0, blendVelocity 0.0.
 void ResetGainStateForTesting();
+
+// Puts the state to `state`, for tests of states that material reaches rarely or never.
+void SetGainStateForTesting(const GainState& state);
 
 // Which powers the stage computes with from the next sample on: the body chosen for this CPU,
 // the FMA body (where the CPU has FMA, else the portable one), the portable body, or no powers

@@ -110,15 +110,31 @@ LUMORA_INLINE double RoundedCube(double c) {
     return scaled ? sum * 0x1p-768 : sum;
 }
 
+// The same powers by plain products, as the rounded evaluations begin (six squarings; a
+// square and a product): within a relative 2^-47 and 2^-51 of the powers while these are
+// normal, for predictions that the rounded powers then confirm.
+LUMORA_INLINE double EstimatedPower64(double b) {
+    double power = b * b;
+#pragma GCC unroll 5
+    for (int i = 0; i < 5; ++i) power = power * power;
+    return power;
+}
+
+LUMORA_INLINE double EstimatedCube(double c) { return (c * c) * c; }
+
 // The kernels as the bodies take them.
 struct FusedPowers {
     static LUMORA_INLINE double Power64(double b) { return RoundedPower64<FusedArithmetic>(b); }
     static LUMORA_INLINE double Cube(double c) { return RoundedCube<FusedArithmetic>(c); }
+    static LUMORA_INLINE double EstimatedPower64(double b) { return power_kernels::EstimatedPower64(b); }
+    static LUMORA_INLINE double EstimatedCube(double c) { return power_kernels::EstimatedCube(c); }
 };
 
 struct PortablePowers {
     static LUMORA_INLINE double Power64(double b) { return RoundedPower64<SplitArithmetic>(b); }
     static LUMORA_INLINE double Cube(double c) { return RoundedCube<SplitArithmetic>(c); }
+    static LUMORA_INLINE double EstimatedPower64(double b) { return power_kernels::EstimatedPower64(b); }
+    static LUMORA_INLINE double EstimatedCube(double c) { return power_kernels::EstimatedCube(c); }
 };
 
 }  // namespace power_kernels

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "amplifier/gain_stage.h"
@@ -260,6 +261,56 @@ TEST_F(GainStage, MatchesTheRulesBitForBitOverVariedMaterial) {
         ExpectState(ReadGainStateForTesting(), reference.s);
     }
 }
+
+// States that material reaches rarely or never, given to the stage and to the transcription
+// alike, and a stream for each.
+struct ConstructedState {
+    const char* name;
+    GainState state;
+    int32_t channels;
+    int32_t rate;
+};
+
+void PrintTo(const ConstructedState& c, std::ostream* out) { *out << c.name; }
+
+class FromAConstructedState : public GainStage, public ::testing::WithParamInterface<ConstructedState> {};
+
+TEST_P(FromAConstructedState, FollowsTheRulesBitForBit) {
+    // Silence, a quiet tone, then a loud one with noise and clips, sample by sample.
+    const ConstructedState& c = GetParam();
+    SetGainStateForTesting(c.state);
+    ReferenceStage reference;
+    reference.s = c.state;
+    std::mt19937_64 draw(5);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    for (int i = 0; i < 6000; ++i) {
+        const double tone = std::sin(0.0731 * i);
+        const double x = i < 500 ? 0.0 : i < 2500 ? 0.05 * tone : 0.6 * tone + 0.3 * noise(draw);
+        ASSERT_TRUE(SameBits(Amplify(x, c.channels, c.rate), reference.Step(x, c.channels, c.rate))) << "sample " << i;
+    }
+    ExpectState(ReadGainStateForTesting(), reference.s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RareStates, FromAConstructedState,
+    ::testing::Values(
+        // The smallest stream spreads the mean-level rule over two samples: each step is a
+        // large part of the gain, and the stage's predictions miss often (of the next gain
+        // about one sample in several hundred, of the next inverse level one in fifty).
+        ConstructedState{"TheSmallestStream", kInitial, 1, 8},
+        ConstructedState{"TheSmallestStreamFarAboveTheMeanLevel", {1.0, 0.5, 1.0, 1.0, 0.0}, 1, 8},
+        // A zero gain stays a zero, of the sign the rules' steps give it.
+        ConstructedState{"ZeroGain", {0.0, 0.2, 1.5, 0.5, 0.0}, 2, 44100},
+        ConstructedState{"NegativeZeroGain", {-0.0, 0.01, 1.5, 0.5, 0.0}, 2, 44100},
+        // With the blend at 0 the quotients that carry it are zeros, of the sign of the mean
+        // level's distance from 1/32 ...
+        ConstructedState{"BlendAtRestAboveTheMeanLevel", {2.0, 0.2, 1.5, 0.0, -0.001}, 2, 44100},
+        ConstructedState{"BlendAtRestBelowTheMeanLevel", {2.0, 0.01, 1.5, 0.0, -0.001}, 2, 44100},
+        // ... and over a negative inverse level of the other sign, which a negative zero gain
+        // carries into the next gain.
+        ConstructedState{"BlendAtRestOverANegativeInverseLevel", {2.0, 0.2, -1.5, 0.0, -0.001}, 2, 44100},
+        ConstructedState{"NegativeZeroGainOverANegativeInverseLevel", {-0.0, 0.01, -1.5, 0.0, -0.001}, 2, 44100}),
+    [](const ::testing::TestParamInfo<ConstructedState>& info) { return std::string(info.param.name); });
 
 TEST_F(GainStage, OutputStaysWithinFullScaleWithTheSignOfTheInput) {
     std::mt19937_64 draw(7);
