@@ -25,7 +25,7 @@ class AudioFileRendererInput;
 class AudioFileWriter;
 class LoudnessMeter;
 
-constexpr CLSID CLSID_LumoraAudioFileRenderer = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x03}};
+constexpr CLSID CLSID_LumoraAudioFileRenderer = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x04}};
 
 struct AudioFileTarget {
     int descriptor = -1;  // open for writing and seeking; stays the caller's and must outlive the renderer

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -8,7 +9,11 @@
 #include "framework/media_type_record.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
+#include "amplifier/amplifier_ids.h"
 #include "platform/media/audio/audio_renderer.h"
+#include "platform/media/audio_file/audio_file_renderer.h"
+#include "platform/media/source/media_source.h"
+#include "platform/media/video/video_renderer.h"
 #include "platform/media/host/window_host.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
@@ -68,6 +73,15 @@ protected:
     MediaRuntime runtime;
     ScratchDirectory scratch;
 };
+
+// A filter is known by its class id: two classes with one id would be taken for each other.
+TEST(FilterClasses, EachHasAnIdOfItsOwn) {
+    const CLSID ids[] = {CLSID_LumoraMediaSource, CLSID_LumoraAudioRenderer, CLSID_LumoraAudioFileRenderer,
+                         CLSID_LumoraVideoRenderer, CLSID_AmplifierFilter};
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        for (size_t j = i + 1; j < std::size(ids); ++j) EXPECT_FALSE(ids[i] == ids[j]) << i << " and " << j;
+    }
+}
 
 TEST_F(FilterGraphTest, PlaysAFileToItsEndExactlyAndSignalsCompletionOnce) {
     const std::string path = Make("tone.wav", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 0.5));
