@@ -289,7 +289,8 @@ TEST_F(PlaybackTest, AFailingDeviceIsReplacedUnaskedAndPlaybackGoesOnWhereItWas)
     ASSERT_LT(played.size(), expected.size());
     EXPECT_TRUE(std::equal(played.begin(), played.end(), expected.end() - static_cast<std::ptrdiff_t>(played.size())))
         << "the new device plays the rest of the stream, nothing repeated or lost";
-    // The lost device took the period whose write failed and nothing after it.
+    // The lost device took the period whose write failed and nothing after it: the rest is
+    // what lies past the limit, within a device period (2048 frames here).
     EXPECT_NEAR(static_cast<double>(played.size() / 4), static_cast<double>(expected.size() / 4 - kLimitFrames), 2048);
 }
 

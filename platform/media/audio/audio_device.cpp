@@ -6,11 +6,12 @@
 
 namespace {
 
-// About 20 ms per period: short enough for a quick start and a close reaction to pause and
-// volume, long enough that the device thread wakes only fifty times a second.
+// At least 40 ms per period (2048 frames, 46 ms, at 44.1 and 48 kHz, as SDL-based players
+// commonly take): the device thread wakes at most 25 times a second, and a pause or a change
+// of volume is still heard within a period or two.
 Uint16 PeriodFrames(int sampleRate) {
     Uint16 frames = 64;
-    while (frames < sampleRate / 50 && frames < 16384) frames = static_cast<Uint16>(frames * 2);
+    while (frames < sampleRate / 25 && frames < 16384) frames = static_cast<Uint16>(frames * 2);
     return frames;
 }
 
