@@ -165,7 +165,9 @@ void AudioRenderer::ReopenLostDevice() {
     if (FAILED(device->Reopen())) RaiseGraphEvent(EC_ERRORABORT, E_FAIL, 0);
 }
 
-void AudioRenderer::StartWatch() { watch = std::thread(&AudioRenderer::Watch, this); }
+// Should no thread be had, a lost device is not replaced and the player's stall rule ends
+// playback.
+void AudioRenderer::StartWatch() { watch.Start("Audio watch", [this] { Watch(); }); }
 
 void AudioRenderer::StopWatch() {
     {
@@ -173,7 +175,7 @@ void AudioRenderer::StopWatch() {
         watchStopping = true;
     }
     watchWake.notify_all();
-    if (watch.joinable()) watch.join();
+    watch.Join();
 }
 
 // A headset unplugged stops its device and with it the clock. The device's own thread

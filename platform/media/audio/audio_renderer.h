@@ -12,12 +12,12 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "framework/filter_base.h"
 #include "platform/dshow/control.h"
 #include "platform/dshow/media_sample.h"
 #include "platform/media/audio/detail/audio_device.h"
+#include "platform/media/audio/detail/sdl_thread.h"
 #include "platform/media/formats/audio_timeline.h"
 
 class AudioRendererInput;
@@ -90,8 +90,9 @@ private:
     // The clock before the current device: time played by earlier devices.
     std::atomic<REFERENCE_TIME> earlierTime{0};
 
-    // While the device is open, sleeps until the device reports its loss, then reopens it.
-    std::thread watch;
+    // While the device is open, sleeps until the device reports its loss, then reopens it;
+    // one of SDL's threads, as it opens and closes devices.
+    SdlThread watch;
     std::mutex watchLock;
     std::condition_variable watchWake;
     bool watchStopping = false;
