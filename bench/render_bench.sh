@@ -19,11 +19,14 @@ ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=$seconds:sample_rate=44
   -f lavfi -i "anoisesrc=duration=$seconds:sample_rate=44100:amplitude=0.05" \
   -filter_complex "[0][1]amerge=inputs=2" -ac 2 -c:a pcm_s16le "$work/bench.wav"
 
-# CPU seconds (user + system), peak RSS in kB.
+# CPU seconds (user + system) and peak RSS in kB of the command, from the kernel's own
+# accounting to the microsecond (time(1) prints only hundredths of a second).
 measure() {
-  /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" >/dev/null 2>&1
-  read -r user system rss <"$work/time"
-  echo "$(echo "$user + $system" | bc -l) $rss"
+  python3 -c '
+import os, subprocess, sys
+child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, _, usage = os.wait4(child.pid, 0)
+print(f"{usage.ru_utime + usage.ru_stime:.6f} {usage.ru_maxrss}")' "$@"
 }
 
 # "min median" of the numbers on standard input.

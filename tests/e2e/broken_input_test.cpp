@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <ostream>
 #include <string>
 
 #include "tests/support/broken_media.h"
 #include "tests/support/player_process.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 
 void PrintTo(const BrokenInput& input, std::ostream* out) { *out << input.name; }
@@ -21,30 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-struct RenderRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 // lumora-render on the silent device; `timeout` ends a run that hangs with 124, well apart
 // from the tool's own codes.
-RenderRun Render(const ScratchDirectory& scratch, const std::string& path) {
-    const std::string command = "SDL_AUDIODRIVER=dummy timeout 20 '" LUMORA_RENDER "' '" + path + "' >'" +
-                                scratch.File("out.txt") + "' 2>'" + scratch.File("err.txt") + "'";
-    const int status = std::system(command.c_str());
-    RenderRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(scratch.File("out.txt"));
-    run.err = ReadText(scratch.File("err.txt"));
-    return run;
+ShellRun Render(const ScratchDirectory& scratch, const std::string& path) {
+    return RunShell(scratch, "SDL_AUDIODRIVER=dummy timeout 20 " + ShellQuoted(LUMORA_RENDER) + " " + ShellQuoted(path));
 }
 
 // A FIFO without a writer once kept both programs waiting forever, the player without a
@@ -58,7 +37,7 @@ TEST(OddPaths, WhatIsNotARegularFileEndsBothProgramsWithAReason) {
     const std::pair<std::string, std::string> cases[] = {
         {fifo, "is not a regular file"}, {"/dev/zero", "is not a regular file"}, {directory, "is a directory"}};
     for (const auto& [path, reason] : cases) {
-        const RenderRun run = Render(scratch, path);
+        const ShellRun run = Render(scratch, path);
         EXPECT_EQ(run.exitCode, 1) << path;
         EXPECT_EQ(run.err.rfind("lumora-render: " + path + ": " + reason + " (0x", 0), 0u) << run.err;
         auto session = XSession::Start();
@@ -80,7 +59,7 @@ protected:
 
 TEST_P(BrokenInputTest, RenderToolEndsWithTheStatedOutcome) {
     const std::string path = Write();
-    const RenderRun run = Render(scratch, path);
+    const ShellRun run = Render(scratch, path);
     if (GetParam().plays) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("Played to the end.\n"), std::string::npos) << run.out;

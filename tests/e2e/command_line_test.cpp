@@ -3,46 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/player_process.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 #include "tests/support/x_session.h"
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Runs `command` (quoted for the shell) silently, in `scratch`, with standard output and
-// error kept apart.
-ProgramRun RunProgram(const ScratchDirectory& scratch, const std::string& command) {
-    const std::string line = "cd " + Quoted(scratch.Path()) + " && SDL_AUDIODRIVER=dummy " + command + " >" +
-                             Quoted(scratch.File("out.txt")) + " 2>" + Quoted(scratch.File("err.txt"));
-    const int status = std::system(line.c_str());
-    ProgramRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(scratch.File("out.txt"));
-    run.err = ReadFile(scratch.File("err.txt"));
-    return run;
+// Runs `command` (quoted for the shell) silently, in `scratch`.
+ShellRun RunProgram(const ScratchDirectory& scratch, const std::string& command) {
+    return RunShell(scratch, "cd " + ShellQuoted(scratch.Path()) + " && SDL_AUDIODRIVER=dummy " + command);
 }
 
 }  // namespace
@@ -62,12 +36,12 @@ TEST(HelpAndVersion, AsTheSoleArgumentAnswerOnStandardOutput) {
         {LUMORA_RENDER, "--version", "lumora-render " LUMORA_VERSION "\n"},
     };
     for (const Case& c : cases) {
-        const ProgramRun run = RunProgram(scratch, "env -u DISPLAY " + Quoted(c.program) + " " + c.option);
+        const ShellRun run = RunProgram(scratch, "env -u DISPLAY " + ShellQuoted(c.program) + " " + c.option);
         EXPECT_EQ(run.exitCode, 0) << c.program << " " << c.option;
         EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << c.program << " " << c.option << ":\n" << run.out;
         EXPECT_EQ(run.err, "") << c.program << " " << c.option;
     }
-    const std::string help = RunProgram(scratch, Quoted(LumoraBinary()) + " --help").out;
+    const std::string help = RunProgram(scratch, ShellQuoted(LumoraBinary()) + " --help").out;
     for (const char* control : {"Space", "m ", "f, Alt+Enter", "Escape", "Left, Right", "q, Ctrl+W", "-m", "-s", "-t CAPTION"}) {
         EXPECT_NE(help.find(control), std::string::npos) << control;
     }
@@ -80,8 +54,8 @@ protected:
         ASSERT_TRUE(session) << XSession::LastError();
     }
 
-    ProgramRun RunPlayer(const std::string& arguments) {
-        return RunProgram(scratch, session->DisplayVariable() + " " + Quoted(LumoraBinary()) + " " + arguments);
+    ShellRun RunPlayer(const std::string& arguments) {
+        return RunProgram(scratch, session->DisplayVariable() + " " + ShellQuoted(LumoraBinary()) + " " + arguments);
     }
 
     std::unique_ptr<XSession> session;
@@ -97,16 +71,16 @@ TEST_F(UnplayableFile, ThePlayerSaysWhyInOneLineWithTheHeadlessPlayersReason) {
     std::filesystem::create_directory(scratch.File("folder"));
     for (const std::string& file : {scratch.File("notes.txt"), scratch.File("none.wav"), scratch.File("folder"),
                                    std::string("./--help")}) {
-        const ProgramRun render = RunProgram(scratch, Quoted(LUMORA_RENDER) + " " + Quoted(file));
+        const ShellRun render = RunProgram(scratch, ShellQuoted(LUMORA_RENDER) + " " + ShellQuoted(file));
         const std::string prefix = "lumora-render: " + file + ": ";
         ASSERT_EQ(render.err.rfind(prefix, 0), 0u) << render.err;
         const std::string reason = render.err.substr(prefix.size(), render.err.rfind(" (0x") - prefix.size());
-        const ProgramRun run = RunPlayer(Quoted(file));
+        const ShellRun run = RunPlayer(ShellQuoted(file));
         EXPECT_EQ(run.exitCode, 0) << file;
         EXPECT_EQ(run.err, "lumora: " + file + ": " + reason + "\n");
         EXPECT_EQ(run.out, "") << file;
     }
-    const ProgramRun withOption = RunPlayer("-m --help");
+    const ShellRun withOption = RunPlayer("-m --help");
     EXPECT_EQ(withOption.exitCode, 0);
     EXPECT_THAT(withOption.err, testing::StartsWith("lumora: --help: "));
     EXPECT_EQ(withOption.out, "");
@@ -116,7 +90,7 @@ TEST_F(UnplayableFile, ThePlayerSaysWhyInOneLineWithTheHeadlessPlayersReason) {
 TEST_F(UnplayableFile, AFileThatPlaysPrintsNothing) {
     std::string error;
     ASSERT_TRUE(WriteTestMedia(scratch.File("short.wav"), AudioRecipe("wav", "pcm_s16le", "", 22050, 1, 0.5), &error)) << error;
-    const ProgramRun run = RunPlayer(Quoted(scratch.File("short.wav")));
+    const ShellRun run = RunPlayer(ShellQuoted(scratch.File("short.wav")));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");

@@ -130,17 +130,11 @@ protected:
         return *run;
     }
 
-    // From the driver: a value read on the player's GUI thread (its default once the player
-    // has quit).
     template <class Read>
-    auto Gui(Read read) {
-        std::decay_t<decltype(read())> value{};
-        run->OnGuiThread([&] { value = read(); });
-        return value;
-    }
+    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
     template <class Condition>
     bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return WaitUntil([&] { return Gui(condition); }, timeout);
+        return run->WaitOnGuiThread(condition, timeout);
     }
 
     // From the driver: a rectangle of the main window's top-level X window on the screen, from

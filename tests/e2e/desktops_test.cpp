@@ -22,6 +22,7 @@
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/window_watch.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_session.h"
 #include "tests/support/xdotool.h"
@@ -35,18 +36,6 @@ constexpr int kVideoHeight = 240;
 
 int Width(const XRect& r) { return r.right - r.left; }
 int Height(const XRect& r) { return r.bottom - r.top; }
-int64_t Area(const XRect& r) { return int64_t{Width(r)} * Height(r); }
-
-int64_t Overlap(const XRect& a, const XRect& b) {
-    const int64_t width = std::min(a.right, b.right) - std::max(a.left, b.left);
-    const int64_t height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    return width > 0 && height > 0 ? width * height : 0;
-}
-
-bool Inside(const XRect& inner, const XRect& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
 
 XRect Intersection(const XRect& a, const XRect& b) {
     return XRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -123,22 +112,7 @@ protected:
         return player->WaitForExit(10s);
     }
     XRect Outer(uint32_t window) { return client->OuterRect(window).value_or(XRect{}); }
-    // The window's outer rectangle once it has not changed for a while.
-    XRect Settled(uint32_t window) {
-        XRect last = Outer(window);
-        auto since = std::chrono::steady_clock::now();
-        WaitUntil(
-            [&] {
-                const XRect now = Outer(window);
-                if (!(now == last)) {
-                    last = now;
-                    since = std::chrono::steady_clock::now();
-                }
-                return std::chrono::steady_clock::now() - since > 400ms;
-            },
-            5s);
-        return last;
-    }
+    XRect Settled(uint32_t window) { return SettledOuterRect(*client, window); }
     // The video's pictures fill the top of the client area at their own size, in screen pixels.
     bool VideoAtItsSize(uint32_t window) {
         return WaitUntil([&] {
@@ -185,19 +159,9 @@ TEST_P(Desktops, GlidesAwayFromACoveringWindowWithinThePrimaryWorkArea) {
     ASSERT_NE(other, 0u);
     const XRect covering = Outer(other);
     ASSERT_TRUE(client->Activate(other));
-    XRect last = held;
-    auto still = std::chrono::steady_clock::now();
-    const bool landed = WaitUntil(
-        [&] {
-            const XRect now = Outer(window);
-            if (!(now == last)) {
-                last = now;
-                still = std::chrono::steady_clock::now();
-            }
-            return Area(now) > 0 && Overlap(now, covering) == 0 && std::chrono::steady_clock::now() - still > 400ms;
-        },
-        15s);
-    EXPECT_TRUE(landed) << "still covered by " << Overlap(last, covering) << " of " << Area(last);
+    const Escape escape = WatchEscape(*client, window, held, covering, 15s);
+    const XRect last = escape.seen.back();
+    EXPECT_TRUE(escape.landed) << "still covered by " << Overlap(last, covering) << " of " << Area(last);
     EXPECT_TRUE(Inside(last, workArea)) << Describe(last) << " outside " << Describe(workArea);
     EXPECT_EQ(Close(&player, window), 0);
 }

@@ -8,28 +8,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 // Runs a shell command line with its output in `output`; the exit code, or -1.
 int Shell(const std::string& line, const std::string& output) {
-    const int status = std::system((line + " >" + Quoted(output) + " 2>&1").c_str());
+    const int status = std::system((line + " >" + ShellQuoted(output) + " 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -46,18 +37,18 @@ class Install : public ::testing::Test {
 protected:
     void SetUp() override {
         root = scratch.File("root");
-        const std::string line = "DESTDIR=" + Quoted(root) + " " + Quoted(CMAKE_COMMAND) + " --install " +
-                                 Quoted(LUMORA_BUILD_DIR) + " --prefix /usr";
-        ASSERT_EQ(Shell(line, scratch.File("install.log")), 0) << ReadFile(scratch.File("install.log"));
+        const std::string line = "DESTDIR=" + ShellQuoted(root) + " " + ShellQuoted(CMAKE_COMMAND) + " --install " +
+                                 ShellQuoted(LUMORA_BUILD_DIR) + " --prefix /usr";
+        ASSERT_EQ(Shell(line, scratch.File("install.log")), 0) << ReadFileText(scratch.File("install.log"));
     }
 
     std::string Installed(const std::string& path) const { return root + "/usr/" + path; }
 
     // Runs a command on an installed file; the exit code, with the output in `output`.
     int Check(const std::string& command, const std::string& path) {
-        return Shell(command + " " + Quoted(Installed(path)), scratch.File("check.log"));
+        return Shell(command + " " + ShellQuoted(Installed(path)), scratch.File("check.log"));
     }
-    std::string CheckOutput() const { return ReadFile(scratch.File("check.log")); }
+    std::string CheckOutput() const { return ReadFileText(scratch.File("check.log")); }
 
     ScratchDirectory scratch;
     std::string root;
@@ -99,16 +90,16 @@ TEST_F(Install, TheDesktopEntryAndTheMetadataPassTheirValidators) {
 // not an alias that launchers may not match.
 TEST_F(Install, TheDesktopEntryNamesTheIdAndCanonicalMediaTypes) {
     const std::string id = LUMORA_APP_ID;
-    const std::string entry = ReadFile(Installed("share/applications/" + id + ".desktop"));
+    const std::string entry = ReadFileText(Installed("share/applications/" + id + ".desktop"));
     EXPECT_EQ(EntryValue(entry, "Exec"), "lumora %f");
     EXPECT_EQ(EntryValue(entry, "TryExec"), "lumora");
     EXPECT_EQ(EntryValue(entry, "Icon"), id);
     EXPECT_EQ(EntryValue(entry, "StartupWMClass"), id);
     EXPECT_EQ(EntryValue(entry, "Categories"), "AudioVideo;Audio;Video;Player;");
-    EXPECT_THAT(ReadFile(Installed("share/metainfo/" + id + ".metainfo.xml")),
+    EXPECT_THAT(ReadFileText(Installed("share/metainfo/" + id + ".metainfo.xml")),
                 testing::HasSubstr("<launchable type=\"desktop-id\">" + id + ".desktop</launchable>"));
     std::set<std::string> canonical;
-    std::istringstream types(ReadFile("/usr/share/mime/types"));
+    std::istringstream types(ReadFileText("/usr/share/mime/types"));
     for (std::string type; std::getline(types, type);) canonical.insert(type);
     ASSERT_FALSE(canonical.empty());
     std::istringstream mimeTypes(EntryValue(entry, "MimeType"));
@@ -120,32 +111,32 @@ TEST_F(Install, TheDesktopEntryNamesTheIdAndCanonicalMediaTypes) {
 TEST_F(Install, TheInstalledHeadlessPlayerPlaysAFile) {
     std::string error;
     ASSERT_TRUE(WriteTestMedia(scratch.File("short.wav"), AudioRecipe("wav", "pcm_s16le", "", 22050, 1, 0.5), &error)) << error;
-    EXPECT_EQ(Shell("SDL_AUDIODRIVER=dummy " + Quoted(Installed("bin/lumora-render")) + " " + Quoted(scratch.File("short.wav")),
+    EXPECT_EQ(Shell("SDL_AUDIODRIVER=dummy " + ShellQuoted(Installed("bin/lumora-render")) + " " + ShellQuoted(scratch.File("short.wav")),
                     scratch.File("render.log")),
               0);
-    EXPECT_THAT(ReadFile(scratch.File("render.log")), testing::EndsWith("Played to the end.\n"));
-    EXPECT_EQ(Shell("env -u DISPLAY " + Quoted(Installed("bin/lumora")) + " --version", scratch.File("version.log")), 0);
-    EXPECT_EQ(ReadFile(scratch.File("version.log")), "lumora " LUMORA_VERSION "\n");
+    EXPECT_THAT(ReadFileText(scratch.File("render.log")), testing::EndsWith("Played to the end.\n"));
+    EXPECT_EQ(Shell("env -u DISPLAY " + ShellQuoted(Installed("bin/lumora")) + " --version", scratch.File("version.log")), 0);
+    EXPECT_EQ(ReadFileText(scratch.File("version.log")), "lumora " LUMORA_VERSION "\n");
 }
 
 // The package's dependencies come from the libraries the programs link, plus Qt's X11
 // platform plugin, which is loaded at run time.
 TEST_F(Install, ADebianPackageBuildsWithItsDependencies) {
     const std::string packages = scratch.File("packages");
-    ASSERT_EQ(Shell("cpack -G DEB --config " + Quoted(std::string(LUMORA_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
-                        Quoted(packages),
+    ASSERT_EQ(Shell("cpack -G DEB --config " + ShellQuoted(std::string(LUMORA_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
+                        ShellQuoted(packages),
                     scratch.File("cpack.log")),
               0)
-        << ReadFile(scratch.File("cpack.log"));
+        << ReadFileText(scratch.File("cpack.log"));
     const std::string package = packages + "/lumora_" LUMORA_VERSION "_amd64.deb";
-    ASSERT_EQ(Shell("dpkg-deb -f " + Quoted(package) + " Depends", scratch.File("depends.txt")), 0);
-    const std::string depends = ReadFile(scratch.File("depends.txt"));
+    ASSERT_EQ(Shell("dpkg-deb -f " + ShellQuoted(package) + " Depends", scratch.File("depends.txt")), 0);
+    const std::string depends = ReadFileText(scratch.File("depends.txt"));
     for (const char* library : {"qt6-qpa-plugins", "libqt6widgets6", "libqt6dbus6", "libsdl2-2.0-0", "libavformat59",
                                 "libxcb-screensaver0"}) {
         EXPECT_THAT(depends, testing::HasSubstr(library));
     }
-    ASSERT_EQ(Shell("dpkg-deb -c " + Quoted(package), scratch.File("contents.txt")), 0);
-    const std::string contents = ReadFile(scratch.File("contents.txt"));
+    ASSERT_EQ(Shell("dpkg-deb -c " + ShellQuoted(package), scratch.File("contents.txt")), 0);
+    const std::string contents = ReadFileText(scratch.File("contents.txt"));
     for (const char* file : {"./usr/bin/lumora", "./usr/bin/lumora-render", "./usr/share/applications/" LUMORA_APP_ID ".desktop",
                              "./usr/share/man/man1/lumora.1"}) {
         EXPECT_THAT(contents, testing::HasSubstr(file));

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/screensaver.h>
 
@@ -12,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/player_state.h"
@@ -23,6 +20,7 @@
 #include "tests/support/graph_run.h"
 #include "tests/support/in_process_player.h"
 #include "tests/support/session_bus.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_client.h"
@@ -37,14 +35,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
 constexpr size_t kFrameBytes = 4;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
 
@@ -119,37 +109,28 @@ protected:
     }
 
     template <class Read>
-    auto Gui(Read read) {
-        std::decay_t<decltype(read())> value{};
-        run->OnGuiThread([&] { value = read(); });
-        return value;
-    }
+    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
     template <class Condition>
     bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return WaitUntil([&] { return Gui(condition); }, timeout);
+        return run->WaitOnGuiThread(condition, timeout);
     }
 
-    // Runs a command line to its end with its standard output in the result's text; the
-    // status is -1 when it failed.
-    std::pair<int, std::string> Shell(const std::string& line) {
-        const std::string output = scratch.File("client.out");
-        const int status = std::system((line + " >" + Quoted(output) + " 2>/dev/null").c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(output)};
-    }
+    // Runs a command line to its end; the exit code is -1 when it failed.
+    ShellRun Shell(const std::string& line) { return RunShell(scratch, line); }
     // The player's name as playerctl takes it.
     std::string PlayerctlName() const { return name.substr(std::strlen("org.mpris.MediaPlayer2.")); }
     // playerctl on this player; its output without the line end.
     std::string Playerctl(const std::string& arguments) {
-        auto [status, out] = Shell("playerctl -p " + PlayerctlName() + " " + arguments);
-        EXPECT_EQ(status, 0) << "playerctl " << arguments;
-        if (!out.empty() && out.back() == '\n') out.pop_back();
-        return out;
+        ShellRun run = Shell("playerctl -p " + PlayerctlName() + " " + arguments);
+        EXPECT_EQ(run.exitCode, 0) << "playerctl " << arguments;
+        if (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
+        return run.out;
     }
     // dbus-send to the player's object, the reply printed.
     std::string DbusSend(const std::string& arguments) {
-        auto [status, out] = Shell("dbus-send --session --print-reply --dest=" + name + " /org/mpris/MediaPlayer2 " + arguments);
-        EXPECT_EQ(status, 0) << "dbus-send " << arguments;
-        return out;
+        const ShellRun run = Shell("dbus-send --session --print-reply --dest=" + name + " /org/mpris/MediaPlayer2 " + arguments);
+        EXPECT_EQ(run.exitCode, 0) << "dbus-send " << arguments;
+        return run.out;
     }
     std::string Property(const std::string& interfaceName, const std::string& property) {
         return DbusSend("org.freedesktop.DBus.Properties.Get string:" + interfaceName + " string:" + property);
@@ -173,7 +154,7 @@ protected:
         screenSaver = ChildProcess::Start({LUMORA_SCREEN_SAVER_STANDIN, screenSaverLog});
         ASSERT_TRUE(WaitUntil([&] { return ScreenSaverCalls() == "ready\n"; }, 10s));
     }
-    std::string ScreenSaverCalls() { return ReadFile(screenSaverLog); }
+    std::string ScreenSaverCalls() { return ReadFileText(screenSaverLog); }
     bool ScreenSaverRecords(const std::string& calls) {
         return WaitUntil([&] { return ScreenSaverCalls() == "ready\n" + calls; });
     }
@@ -204,8 +185,8 @@ TEST_F(MediaControls, PlayPausePausesWithSilenceAndThePlayGlyphThenResumes) {
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.5; }, 10s));
         EXPECT_EQ(Playerctl("status"), "Playing");
-        follower = ChildProcess::Start({"sh", "-c", "exec playerctl -p " + PlayerctlName() + " --follow status >" + Quoted(followed)});
-        ASSERT_TRUE(WaitUntil([&] { return ReadFile(followed) == "Playing\n"; }));
+        follower = ChildProcess::Start({"sh", "-c", "exec playerctl -p " + PlayerctlName() + " --follow status >" + ShellQuoted(followed)});
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileText(followed) == "Playing\n"; }));
         Playerctl("play-pause");
         ASSERT_TRUE(ButtonShows(u"＞"));
         paused = Clock::now();
@@ -216,7 +197,7 @@ TEST_F(MediaControls, PlayPausePausesWithSilenceAndThePlayGlyphThenResumes) {
         ASSERT_TRUE(ButtonShows(u"∥"));
         resumed = Clock::now();
         EXPECT_EQ(Playerctl("status"), "Playing");
-        EXPECT_TRUE(WaitUntil([&] { return ReadFile(followed) == "Playing\nPaused\nPlaying\n"; })) << ReadFile(followed);
+        EXPECT_TRUE(WaitUntil([&] { return ReadFileText(followed) == "Playing\nPaused\nPlaying\n"; })) << ReadFileText(followed);
         EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 10s)) << "plays on to the end";
     });
     EXPECT_EQ(lumora.Run(), 0);
@@ -237,8 +218,8 @@ TEST_F(MediaControls, SeekAndSetPositionMoveThePositionTextAndStopGoesToTheStart
         ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
         const std::string seeks = scratch.File("seeks.txt");
         ChildProcess monitor = ChildProcess::Start(
-            {"sh", "-c", "exec dbus-monitor --session \"type='signal',member='Seeked'\" >" + Quoted(seeks)});
-        ASSERT_TRUE(WaitUntil([&] { return !ReadFile(seeks).empty(); })) << "the monitor is on the bus";
+            {"sh", "-c", "exec dbus-monitor --session \"type='signal',member='Seeked'\" >" + ShellQuoted(seeks)});
+        ASSERT_TRUE(WaitUntil([&] { return !ReadFileText(seeks).empty(); })) << "the monitor is on the bus";
         Playerctl("pause");
         ASSERT_TRUE(ButtonShows(u"＞"));
         ASSERT_TRUE(WaitForGui(PolledTheGraph));
@@ -262,8 +243,8 @@ TEST_F(MediaControls, SeekAndSetPositionMoveThePositionTextAndStopGoesToTheStart
         ASSERT_TRUE(RunXdotool(*session, {"key", "Right"}));
         expectAt(9.25, "the keys go on from where the bus left it");
         for (const char* position : {"int64 4250000", "int64 9250000"}) {
-            EXPECT_TRUE(WaitUntil([&] { return ReadFile(seeks).find(position) != std::string::npos; }))
-                << "Seeked " << position << " from the bus and from the key:\n" << ReadFile(seeks);
+            EXPECT_TRUE(WaitUntil([&] { return ReadFileText(seeks).find(position) != std::string::npos; }))
+                << "Seeked " << position << " from the bus and from the key:\n" << ReadFileText(seeks);
         }
         Playerctl("play");
         ASSERT_TRUE(ButtonShows(u"∥"));
@@ -288,7 +269,7 @@ TEST_F(MediaControls, MetadataCarriesTheTagsVolumeIsTheMuteAndQuitCloses) {
         EXPECT_EQ(Playerctl("metadata mpris:length"), std::to_string(std::llround(duration * 1e6)));
         EXPECT_THAT(Property("org.mpris.MediaPlayer2", "DesktopEntry"), testing::HasSubstr("\"" LUMORA_APP_ID "\""));
         const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
-        EXPECT_THAT(Shell("xprop -display " + session->Display() + " -id " + std::to_string(native) + " WM_CLASS").second,
+        EXPECT_THAT(Shell("xprop -display " + session->Display() + " -id " + std::to_string(native) + " WM_CLASS").out,
                     testing::EndsWith(", \"" LUMORA_APP_ID "\"\n"))
             << "the window's class is the desktop entry's StartupWMClass";
         EXPECT_THAT(Property("org.mpris.MediaPlayer2", "CanSetFullscreen"), testing::HasSubstr("boolean false"));
@@ -311,7 +292,7 @@ TEST_F(MediaControls, MetadataCarriesTheTagsVolumeIsTheMuteAndQuitCloses) {
         EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 3s));
     });
     EXPECT_EQ(lumora.Run(), 0);
-    EXPECT_EQ(Shell("playerctl -l").second, "") << "the name is gone with the player";
+    EXPECT_EQ(Shell("playerctl -l").out, "") << "the name is gone with the player";
 }
 
 // With video the bus can switch full screen, through the same handler as Alt+Enter.
@@ -348,7 +329,7 @@ TEST_F(MediaControls, TheScreenStaysAwakeWhileAVideoPlays) {
         ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
         const std::string first = "Inhibit Lumora Playing a video 1\n";
         EXPECT_TRUE(ScreenSaverRecords(first)) << ScreenSaverCalls();
-        ASSERT_EQ(Shell("xset -display " + session->Display() + " s 1 1").first, 0);
+        ASSERT_EQ(Shell("xset -display " + session->Display() + " s 1 1").exitCode, 0);
         std::this_thread::sleep_for(2500ms);  // more than the second the saver waits
         EXPECT_FALSE(XScreenSaverOn(session->Display()));
         Playerctl("pause");

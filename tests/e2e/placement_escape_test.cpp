@@ -12,25 +12,13 @@
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/window_watch.h"
 #include "tests/support/x_client.h"
 #include "tests/support/x_session.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-int64_t Area(const XRect& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
-
-int64_t Overlap(const XRect& a, const XRect& b) {
-    const int64_t width = std::min(a.right, b.right) - std::max(a.left, b.left);
-    const int64_t height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
-    return width > 0 && height > 0 ? width * height : 0;
-}
-
-bool Inside(const XRect& inner, const XRect& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
 
 class PlacementEscape : public ::testing::Test {
 protected:
@@ -54,22 +42,7 @@ protected:
         return player->WaitForExit(10s);
     }
     XRect Outer(uint32_t window) { return client->OuterRect(window).value_or(XRect{}); }
-    // The window's outer rectangle once it has not changed for a while.
-    XRect Settled(uint32_t window) {
-        XRect last = Outer(window);
-        auto since = std::chrono::steady_clock::now();
-        WaitUntil(
-            [&] {
-                const XRect now = Outer(window);
-                if (!(now == last)) {
-                    last = now;
-                    since = std::chrono::steady_clock::now();
-                }
-                return std::chrono::steady_clock::now() - since > 400ms;
-            },
-            5s);
-        return last;
-    }
+    XRect Settled(uint32_t window) { return SettledOuterRect(*client, window); }
 
     std::unique_ptr<XSession> session;
     std::unique_ptr<XClient> client;
@@ -131,22 +104,11 @@ TEST_F(PlacementEscape, StaysWhileActiveAndGlidesAwayOnceCoveredInTheBackground)
     const XRect covering = Outer(other);
     const int64_t coveredAtFirst = Overlap(held, covering);
     ASSERT_TRUE(client->Activate(other));
-    std::vector<XRect> seen = {held};
-    auto still = std::chrono::steady_clock::now();
-    const bool landed = WaitUntil(
-        [&] {
-            const XRect now = Outer(window);
-            if (!(now == seen.back())) {
-                seen.push_back(now);
-                still = std::chrono::steady_clock::now();
-            }
-            return Area(now) > 0 && Overlap(now, covering) == 0 && std::chrono::steady_clock::now() - still > 400ms;
-        },
-        12s);
-    const XRect last = seen.back();
-    EXPECT_TRUE(landed) << "still covered by " << Overlap(last, covering) << " of " << Area(last);
+    const Escape escape = WatchEscape(*client, window, held, covering, 12s);
+    const XRect last = escape.seen.back();
+    EXPECT_TRUE(escape.landed) << "still covered by " << Overlap(last, covering) << " of " << Area(last);
     EXPECT_LT(Overlap(last, covering), coveredAtFirst);
-    EXPECT_GE(seen.size(), 5u) << "a glide passes through several places";
+    EXPECT_GE(escape.seen.size(), 5u) << "a glide passes through several places";
     EXPECT_TRUE(Inside(last, client->WorkArea()));
     EXPECT_EQ(Close(&player, window), 0);
 }

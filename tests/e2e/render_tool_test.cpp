@@ -1,45 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Runs lumora-render with `arguments` (already quoted for the shell), silently unless
 // `audio` names another sound device set-up.
-ToolRun RunTool(const ScratchDirectory& scratch, const std::string& arguments,
-                const std::string& audio = "SDL_AUDIODRIVER=dummy") {
-    const std::string command = audio + " '" LUMORA_RENDER "' " + arguments + " >'" +
-                                scratch.File("out.txt") + "' 2>'" + scratch.File("err.txt") + "'";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(scratch.File("out.txt"));
-    run.err = ReadFile(scratch.File("err.txt"));
-    return run;
+ShellRun RunTool(const ScratchDirectory& scratch, const std::string& arguments,
+                 const std::string& audio = "SDL_AUDIODRIVER=dummy") {
+    return RunShell(scratch, audio + " " + ShellQuoted(LUMORA_RENDER) + " " + arguments);
 }
 
 }  // namespace
@@ -50,7 +27,7 @@ TEST(RenderTool, PlaysAFileToItsEndAndSaysWhatItFound) {
     recipe.tags = {{"title", "Short one"}};
     std::string error;
     ASSERT_TRUE(WriteTestMedia(scratch.File("short.wav"), recipe, &error)) << error;
-    const ToolRun run = RunTool(scratch, "'" + scratch.File("short.wav") + "'");
+    const ShellRun run = RunTool(scratch, "'" + scratch.File("short.wav") + "'");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The media maker writes whole encoder frames, so the file lasts a little over 0.5 s.
     EXPECT_THAT(run.out, testing::MatchesRegex("Title: Short one\nDuration: 0\\.5[0-9][0-9] s\n"
@@ -72,7 +49,7 @@ TEST(RenderTool, FailuresExitNonZeroWithAClearMessage) {
         {"no file", "", 2, "usage: lumora-render FILE"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = RunTool(scratch, c.arguments);
+        const ShellRun run = RunTool(scratch, c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
         EXPECT_EQ(run.out, "") << c.name;
@@ -90,7 +67,7 @@ TEST(RenderTool, AStreamThatOutlastsItsStatedDurationPlaysToItsEnd) {
     DecodedAudio reference;
     ASSERT_TRUE(DecodeReferenceAudio(scratch.File("long.mka"), &reference, &error)) << error;
     const std::string capture = scratch.File("played.raw");
-    const ToolRun run = RunTool(scratch, "'" + scratch.File("long.mka") + "'",
+    const ShellRun run = RunTool(scratch, "'" + scratch.File("long.mka") + "'",
                                 "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + capture + "'");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, testing::HasSubstr("Duration: 1.000 s\n"));

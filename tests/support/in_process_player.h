@@ -20,9 +20,11 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/win32/base/types.h"
+#include "tests/support/wait_until.h"
 
 class InProcessPlayer {
 public:
@@ -46,6 +48,18 @@ public:
     // within `timeout`; `probe` may then be dropped unrun, never run late.
     bool OnGuiThread(const std::function<void()>& probe,
                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // From the driver: a value read on the GUI thread (its default once the player has quit).
+    template <class Read>
+    auto ReadOnGuiThread(Read read) {
+        std::decay_t<decltype(read())> value{};
+        OnGuiThread([&] { value = read(); });
+        return value;
+    }
+    // From the driver: waits until `condition`, checked on the GUI thread, holds.
+    template <class Condition>
+    bool WaitOnGuiThread(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        return WaitUntil([&] { return ReadOnGuiThread(condition); }, timeout);
+    }
     // From the driver: the player's message loop has ended.
     bool HasQuit() const { return quit.load(); }
 
