@@ -73,11 +73,11 @@ for ((run = 1; run <= runs; run++)); do
 done
 
 # First audio: the disk driver writes into a pipe; the first byte that is not silence is the
-# first sample played. The driver writes through a stdio buffer of one 4096-byte block, which
-# is one period of this file (1024 frames of 4 bytes): the first period reaches the pipe as the
-# device opens, but every even period only together with the next one, a period late. So the
-# time of the first sample is taken from the device's own pacing, one byte per 1/176400 s
-# after the device opened; the time it reached the pipe is given beside it.
+# first sample played. The driver writes through a stdio buffer of one 4096-byte block, and a
+# period of this file is two such blocks (2048 frames of 4 bytes), which stdio hands to the
+# pipe whole as the device plays the period. The time of the first sample is taken from the
+# device's own pacing all the same, one byte per 1/176400 s after the first bytes came, which
+# holds whatever the period and the block; the time it reached the pipe is given beside it.
 mkfifo "$work/device"
 python3 - "$render" "$work/bench.wav" "$work/device" "$((runs * 5))" >"$work/first" <<'PY'
 import os, subprocess, sys, time

@@ -4,6 +4,8 @@
 // cannot be rendered, aborts, stops making progress (the position standing for 15 s), or its
 // audio stream could not be decoded. With -o OUT it writes the amplified sound to a file
 // instead (file_render.h).
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,34 +92,46 @@ void PrintVideoFormat(IGraphBuilder* graph) {
 
 enum class PlayOutcome { Ended, Aborted, Stalled };
 
-// Counts how long the position has stood still, as the windowed player's stall rule does:
-// a stream may outlast the duration its file states, or state none.
+// Looks at the position about once a second and gives up once it has stood still for 15 s,
+// as the windowed player's stall rule does: a stream may outlast the duration its file
+// states, or state none. Between looks the player only waits for graph events.
 class ProgressWatch {
 public:
-    static constexpr LONG kPollMilliseconds = 100;
-    static constexpr int kStalledPolls = 150;  // 15 s
+    using Clock = std::chrono::steady_clock;
 
-    explicit ProgressWatch(IMediaPosition* position) : position(position) {}
-    // One poll; false once the position has not moved for 15 s. A failed poll counts as
-    // no movement.
+    explicit ProgressWatch(IMediaPosition* position) : position(position), moved(Clock::now()), nextLook(moved + kLookInterval) {}
+    // How long an event wait may last before the next look is due, in milliseconds.
+    LONG MillisecondsToNextLook() const {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextLook - Clock::now()).count();
+        return static_cast<LONG>(std::max<decltype(left)>(left, 0));
+    }
+    // Looks at the position when a look is due; false once it has not moved for 15 s. A
+    // failed look counts as no movement.
     bool Moving() {
-        REFTIME now = last;
-        if (position != nullptr) position->get_CurrentPosition(&now);
-        if (now != last) {
-            last = now;
-            stalledPolls = 0;
-            return true;
+        const Clock::time_point now = Clock::now();
+        if (now < nextLook) return true;
+        nextLook = now + kLookInterval;
+        REFTIME at = last;
+        if (position != nullptr) position->get_CurrentPosition(&at);
+        if (at != last) {
+            last = at;
+            moved = now;
         }
-        return ++stalledPolls < kStalledPolls;
+        return now - moved < kStallTime;
     }
 
 private:
+    static constexpr std::chrono::seconds kLookInterval{1};
+    static constexpr std::chrono::seconds kStallTime{15};
+
     IMediaPosition* position;
     REFTIME last = 0.0;
-    int stalledPolls = 0;
+    Clock::time_point moved;
+    Clock::time_point nextLook;
 };
 
-// Plays until EC_COMPLETE or an abort, or until the position stops moving.
+// Plays until EC_COMPLETE or an abort, taken as soon as it is queued, or until the position
+// stops moving.
 PlayOutcome PlayToEnd(IGraphBuilder* graph, IMediaPosition* position) {
     ComPtr<IMediaControl> control;
     ComPtr<IMediaEventEx> events;
@@ -125,18 +139,16 @@ PlayOutcome PlayToEnd(IGraphBuilder* graph, IMediaPosition* position) {
     graph->QueryInterface(IID_IMediaEventEx, events.PutVoid());
     if (FAILED(control->Run())) return PlayOutcome::Aborted;
     ProgressWatch watch(position);
-    for (;;) {
+    while (watch.Moving()) {
         LONG code = 0;
         LONG_PTR first = 0;
         LONG_PTR second = 0;
-        if (FAILED(events->GetEvent(&code, &first, &second, ProgressWatch::kPollMilliseconds))) {
-            if (!watch.Moving()) return PlayOutcome::Stalled;
-            continue;
-        }
+        if (FAILED(events->GetEvent(&code, &first, &second, watch.MillisecondsToNextLook()))) continue;
         events->FreeEventParams(code, first, second);
         if (code == EC_COMPLETE) return PlayOutcome::Ended;
         if (code == EC_USERABORT || code == EC_ERRORABORT) return PlayOutcome::Aborted;
     }
+    return PlayOutcome::Stalled;
 }
 
 int Render(const char* name) {

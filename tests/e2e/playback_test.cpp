@@ -4,6 +4,7 @@
 // sample.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -244,6 +245,53 @@ TEST_F(PlaybackTest, ALostDeviceIsReplacedAndPlaybackGoesOnWhereItWas) {
         << "the new device plays the rest of the stream, nothing repeated or lost";
     const double framesBefore = static_cast<double>(after) * 44100 / UNITS;
     EXPECT_NEAR(static_cast<double>(played.size() / 4), static_cast<double>(expected.size() / 4) - framesBefore, 4410);
+}
+
+// A real loss, found and handled without anyone asking: the disk driver's write fails at the
+// file's size limit and SDL stops the device, as it stops one that went away. The new device
+// starts the file afresh, and the rest of the stream fits in it.
+TEST_F(PlaybackTest, AFailingDeviceIsReplacedUnaskedAndPlaybackGoesOnWhereItWas) {
+    const std::string path = Make("long.wav", AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 2.0));
+    ASSERT_EQ(Build(path), S_OK);
+    ComPtr<IBaseFilter> renderer;
+    ASSERT_EQ(graph->FindFilterByName(u"Audio Renderer", renderer.Put()), S_OK);
+    ComPtr<IReferenceClock> clock;
+    ASSERT_EQ(renderer.As(IID_IReferenceClock, &clock), S_OK);
+    const auto now = [&] {
+        REFERENCE_TIME time = 0;
+        clock->GetTime(&time);
+        return time;
+    };
+    // 1.2 s of the 2 s, not a whole number of device periods.
+    constexpr size_t kLimitFrames = 44100 * 6 / 5 + 250;
+    ResetGainStateForTesting();
+    bool ended = false;
+    REFERENCE_TIME last = 0;
+    REFERENCE_TIME longestStep = 0;
+    {
+        FileSizeLimit limit(kLimitFrames * 4);
+        ASSERT_EQ(control->Run(), S_OK);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            ended = WaitForEvent(graph.Get(), EC_COMPLETE, 10);
+            const REFERENCE_TIME time = now();
+            EXPECT_GE(time, last) << "the clock never goes back";
+            longestStep = std::max(longestStep, time - last);
+            last = time;
+        }
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_LT(longestStep, UNITS / 5) << "nor jumps ahead";
+    EXPECT_GE(last, 2 * UNITS - UNITS / 10) << "the clock went on to the end";
+    const std::vector<uint8_t> played = WithoutSilentFrames(Played(), 4, 0);
+    const std::vector<uint8_t> expected = WithoutSilentFrames(Expected(), 4, 0);
+    ASSERT_GT(played.size(), 0u) << "the new device is the disk driver's again";
+    ASSERT_LT(played.size(), expected.size());
+    EXPECT_TRUE(std::equal(played.begin(), played.end(), expected.end() - static_cast<std::ptrdiff_t>(played.size())))
+        << "the new device plays the rest of the stream, nothing repeated or lost";
+    // The lost device took the period whose write failed and nothing after it: the rest is
+    // what lies past the limit, within a device period (2048 frames here).
+    EXPECT_NEAR(static_cast<double>(played.size() / 4), static_cast<double>(expected.size() / 4 - kLimitFrames), 2048);
 }
 
 struct BrokenCase {

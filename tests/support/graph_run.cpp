@@ -15,6 +15,18 @@ void UseDiskAudio(const std::string& path) {
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
 }
 
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedHandler);
+}
+
 MediaRuntime::MediaRuntime() {
     CoInitialize(nullptr);
     RegisterMediaClasses();

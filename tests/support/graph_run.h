@@ -2,6 +2,9 @@
 // the device plays lands in a file of the test's own.
 #pragma once
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,21 @@
 
 // Points SDL's disk driver at `path` for devices opened from now on.
 void UseDiskAudio(const std::string& path);
+
+// While it lives, no file this process writes grows past `bytes` (and SIGXFSZ is ignored):
+// the disk driver's write that would pass the limit fails, and SDL marks the device lost, as
+// it does a device that went away. A device opened afterwards starts its file afresh.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*savedHandler)(int) = SIG_DFL;
+};
 
 // COM initialised and the media classes registered for the test's lifetime.
 class MediaRuntime {

@@ -6,11 +6,12 @@
 
 namespace {
 
-// About 20 ms per period: short enough for a quick start and a close reaction to pause and
-// volume, long enough that the device thread wakes only fifty times a second.
+// At least 40 ms per period (2048 frames, 46 ms, at 44.1 and 48 kHz, as SDL-based players
+// commonly take): the device thread wakes at most 25 times a second, and a pause or a change
+// of volume is still heard within a period or two.
 Uint16 PeriodFrames(int sampleRate) {
     Uint16 frames = 64;
-    while (frames < sampleRate / 50 && frames < 16384) frames = static_cast<Uint16>(frames * 2);
+    while (frames < sampleRate / 25 && frames < 16384) frames = static_cast<Uint16>(frames * 2);
     return frames;
 }
 
@@ -67,10 +68,10 @@ SDL_AudioDeviceID OpenAnyDevice(const SDL_AudioSpec& want, SDL_AudioSpec* obtain
 
 }  // namespace
 
-HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::unique_ptr<AudioDevice>* device) {
+HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, LostCallback lost, std::unique_ptr<AudioDevice>* device) {
     device->reset();
     if (format.channels <= 0 || format.channels > kMaxDeviceChannels || format.sampleRate <= 0) return E_FAIL;
-    std::unique_ptr<AudioDevice> opened(new AudioDevice(format, std::move(ended)));
+    std::unique_ptr<AudioDevice> opened(new AudioDevice(format, std::move(ended), std::move(lost)));
     SDL_AudioSpec& want = opened->wanted;
     want.freq = format.sampleRate;
     want.format = DeviceFormatOf(format.sampleFormat);
@@ -98,12 +99,6 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, std::uni
     return S_OK;
 }
 
-bool AudioDevice::Lost() {
-    std::lock_guard<std::mutex> guard(idLock);
-    // After a reopen that found no device there is nothing left to lose.
-    return id != 0 && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED;
-}
-
 HRESULT AudioDevice::Reopen() {
     std::lock_guard<std::mutex> guard(idLock);
     SDL_CloseAudioDevice(id);
@@ -117,6 +112,8 @@ HRESULT AudioDevice::Reopen() {
         framesInPeriod = 0;
         periodStart = std::chrono::steady_clock::now();
     }
+    // No device thread runs now; the next device reports a loss of its own.
+    lostReported = false;
     // The same wanted format with no changes allowed: the new device plays what the old one did.
     SDL_AudioSpec reopened{};
     id = OpenAnyDevice(wanted, &reopened);
@@ -131,8 +128,8 @@ bool AudioDevice::PausedNow() {
     return paused;
 }
 
-AudioDevice::AudioDevice(const PcmFormat& format, EndedCallback ended)
-    : input(format), ended(std::move(ended)), pauseBegan(std::chrono::steady_clock::now()) {}
+AudioDevice::AudioDevice(const PcmFormat& format, EndedCallback ended, LostCallback lost)
+    : input(format), ended(std::move(ended)), lost(std::move(lost)), pauseBegan(std::chrono::steady_clock::now()) {}
 
 AudioDevice::~AudioDevice() {
     if (id == 0) return;
@@ -276,6 +273,16 @@ void SDLCALL AudioDevice::FeedCallback(void* self, Uint8* stream, int length) {
     static_cast<AudioDevice*>(self)->Feed(stream, length);
 }
 
+// SDL goes on calling the callback of a device it has stopped, at the same pace, into a buffer
+// of its own, so the loss is seen here without anyone asking; the status only reads atomics.
+bool AudioDevice::NoticedLoss() {
+    if (lostReported) return true;
+    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return false;
+    lostReported = true;
+    if (lost) lost();
+    return true;
+}
+
 bool AudioDevice::WaitForFirstAudio(size_t periodBytes) {
     if (begun) return true;
     std::unique_lock<std::mutex> guard(startLock);
@@ -286,7 +293,7 @@ bool AudioDevice::WaitForFirstAudio(size_t periodBytes) {
 }
 
 void AudioDevice::Feed(Uint8* stream, int length) {
-    if (!WaitForFirstAudio(static_cast<size_t>(length))) {
+    if (NoticedLoss() || !WaitForFirstAudio(static_cast<size_t>(length))) {
         std::memset(stream, obtained.silence, static_cast<size_t>(length));
         return;
     }

@@ -37,8 +37,15 @@ HRESULT AudioRenderer::FindPin(LPCWSTR id, IPin** pin) {
 HRESULT AudioRenderer::OpenDevice() {
     PcmFormat format;
     if (!PcmFormatOfMediaType(input->MediaType(), &format)) return VFW_E_TYPE_NOT_ACCEPTED;
+    {
+        // No device is open: nothing reported a loss of the one that opens now.
+        std::lock_guard<std::mutex> guard(watchLock);
+        watchStopping = false;
+        deviceLost = false;
+    }
     std::unique_ptr<AudioDevice> opened;
-    RETURN_IF_FAILED(AudioDevice::Open(format, [this] { RaiseGraphEvent(EC_COMPLETE, S_OK, 0); }, &opened));
+    RETURN_IF_FAILED(AudioDevice::Open(
+        format, [this] { RaiseGraphEvent(EC_COMPLETE, S_OK, 0); }, [this] { NoteLostDevice(); }, &opened));
     opened->SetVolume(volume);
     {
         CriticalSectionLock lock(receiveLock);
@@ -158,10 +165,9 @@ void AudioRenderer::ReopenLostDevice() {
     if (FAILED(device->Reopen())) RaiseGraphEvent(EC_ERRORABORT, E_FAIL, 0);
 }
 
-void AudioRenderer::StartWatch() {
-    watchStopping = false;
-    watch = std::thread(&AudioRenderer::Watch, this);
-}
+// Should no thread be had, a lost device is not replaced and the player's stall rule ends
+// playback.
+void AudioRenderer::StartWatch() { watch.Start("Audio watch", [this] { Watch(); }); }
 
 void AudioRenderer::StopWatch() {
     {
@@ -169,17 +175,28 @@ void AudioRenderer::StopWatch() {
         watchStopping = true;
     }
     watchWake.notify_all();
-    if (watch.joinable()) watch.join();
+    watch.Join();
 }
 
-// A headset unplugged stops its device and with it the clock; five looks a second find that
-// long before the player's stall rule would end playback.
+// A headset unplugged stops its device and with it the clock. The device's own thread
+// reports that within a period, so this thread wakes only for a loss (or to stop); the
+// reopen, which joins the lost device's thread, runs here and never on that thread.
 void AudioRenderer::Watch() {
-    constexpr auto kInterval = std::chrono::milliseconds(200);
     std::unique_lock<std::mutex> guard(watchLock);
-    while (!watchWake.wait_for(guard, kInterval, [this] { return watchStopping; })) {
+    for (;;) {
+        watchWake.wait(guard, [this] { return watchStopping || deviceLost; });
+        if (watchStopping) return;
+        deviceLost = false;
         guard.unlock();
-        if (device->Lost()) ReopenLostDevice();
+        ReopenLostDevice();
         guard.lock();
     }
+}
+
+void AudioRenderer::NoteLostDevice() {
+    {
+        std::lock_guard<std::mutex> guard(watchLock);
+        deviceLost = true;
+    }
+    watchWake.notify_all();
 }

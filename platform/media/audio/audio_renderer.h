@@ -5,18 +5,19 @@
 // silence fills a gap or a late start, after the amplifier, so that it still sees only the
 // file's samples. It raises EC_COMPLETE once the last sample of the
 // stream was played. The device opens when the filter leaves the stopped state and closes
-// when it stops; one that goes away meanwhile is replaced by the default device. Graph thread, except where a method says otherwise.
+// when it stops; one that goes away meanwhile is replaced by the default device. Graph
+// thread, except where a method says otherwise.
 #pragma once
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "framework/filter_base.h"
 #include "platform/dshow/control.h"
 #include "platform/dshow/media_sample.h"
 #include "platform/media/audio/detail/audio_device.h"
+#include "platform/media/audio/detail/sdl_thread.h"
 #include "platform/media/formats/audio_timeline.h"
 
 class AudioRendererInput;
@@ -60,7 +61,7 @@ public:
 
     // The device went away: reopens the default device (or the `dummy` driver) and goes on
     // from where it was, or aborts the graph when none opens. Called by the renderer's
-    // watch when SDL reports the loss, and by tests in place of an unplugged headset.
+    // watch when the device reports its loss, and by tests in place of an unplugged headset.
     // While the renderer is paused or running; any thread but the graph thread.
     void ReopenLostDevice();
 
@@ -72,6 +73,8 @@ private:
     void StartWatch();
     void StopWatch();
     void Watch();
+    // The device's thread: wakes the watch.
+    void NoteLostDevice();
 
     CriticalSection filterLock;
     std::unique_ptr<AudioRendererInput> input;
@@ -87,9 +90,11 @@ private:
     // The clock before the current device: time played by earlier devices.
     std::atomic<REFERENCE_TIME> earlierTime{0};
 
-    // Looks for a lost device while the device is open.
-    std::thread watch;
+    // While the device is open, sleeps until the device reports its loss, then reopens it;
+    // one of SDL's threads, as it opens and closes devices.
+    SdlThread watch;
     std::mutex watchLock;
     std::condition_variable watchWake;
     bool watchStopping = false;
+    bool deviceLost = false;
 };

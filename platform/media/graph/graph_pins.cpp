@@ -24,6 +24,22 @@ ComPtr<IBaseFilter> FilterOf(IPin* pin) {
     return ComPtr<IBaseFilter>::Adopt(info.pFilter);
 }
 
+ComPtr<IMediaSeeking> RendererUpstreamSeeking(IBaseFilter* filter) {
+    ComPtr<IMediaSeeking> seeking;
+    ComPtr<IEnumPins> enumerator;
+    if (filter == nullptr || FAILED(filter->EnumPins(enumerator.Put()))) return seeking;
+    ComPtr<IPin> pin;
+    while (enumerator->Next(1, pin.Put(), nullptr) == S_OK) {
+        PIN_DIRECTION direction = PINDIR_INPUT;
+        const ComPtr<IPin> peer = PeerOf(pin.Get());
+        if (!peer || FAILED(pin->QueryDirection(&direction))) continue;
+        // A filter that feeds another is no renderer.
+        if (direction == PINDIR_OUTPUT) return {};
+        if (!seeking) peer.As(IID_IMediaSeeking, &seeking);
+    }
+    return seeking;
+}
+
 bool IsRenderer(IBaseFilter* filter) {
     bool fed = false;
     for (const ComPtr<IPin>& input : PinsOf(filter, PINDIR_INPUT)) fed = fed || PeerOf(input.Get());

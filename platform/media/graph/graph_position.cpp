@@ -10,12 +10,8 @@ ULONG GraphPosition::AddRef() { return graph.AddRef(); }
 ULONG GraphPosition::Release() { return graph.Release(); }
 
 ComPtr<IMediaSeeking> GraphPosition::UpstreamSeeking() {
-    for (const ComPtr<IBaseFilter>& renderer : graph.Renderers()) {
-        for (const ComPtr<IPin>& input : PinsOf(renderer.Get(), PINDIR_INPUT)) {
-            const ComPtr<IPin> upstream = PeerOf(input.Get());
-            ComPtr<IMediaSeeking> seeking;
-            if (upstream && SUCCEEDED(upstream.As(IID_IMediaSeeking, &seeking))) return seeking;
-        }
+    for (size_t index = 0; IBaseFilter* filter = graph.FilterAt(index); ++index) {
+        if (ComPtr<IMediaSeeking> seeking = RendererUpstreamSeeking(filter)) return seeking;
     }
     return {};
 }

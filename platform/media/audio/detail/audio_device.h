@@ -29,10 +29,16 @@ public:
     // Called once, on the device's thread, when the last sample before EndOfStream has been
     // played. It must not call back into the device.
     using EndedCallback = std::function<void()>;
+    // Called on the device's thread when it finds that SDL has stopped the device because it
+    // went away (a headset unplugged, a write that failed): once per opened device, which
+    // from then on takes nothing more from the queue, so what it had not taken plays on the
+    // device Reopen opens. A loss while paused is found when playback resumes. It must not
+    // call back into the device nor wait for a thread that may be in Reopen.
+    using LostCallback = std::function<void()>;
 
     // Opens a paused device for `format` (64-bit float is played as 32-bit float). On success
     // *device owns it; on failure it is empty and the result is E_FAIL. GUI thread.
-    static HRESULT Open(const PcmFormat& format, EndedCallback ended, std::unique_ptr<AudioDevice>* device);
+    static HRESULT Open(const PcmFormat& format, EndedCallback ended, LostCallback lost, std::unique_ptr<AudioDevice>* device);
     // Closes the device, which waits for its thread to finish the period in progress.
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
@@ -64,9 +70,6 @@ public:
     // The driver that plays ("pulseaudio", "alsa", "disk", "dummy", ...).
     const char* DriverName() const;
 
-    // Whether SDL has stopped the device because it went away (a headset unplugged). Any
-    // thread.
-    bool Lost();
     // Closes the device and opens the default one, or failing that one of the `dummy`
     // driver, in the same format, paused or playing as before. What was queued plays on
     // the new device and the clock goes on from where it stood. E_FAIL when no device opens
@@ -75,9 +78,11 @@ public:
     HRESULT Reopen();
 
 private:
-    AudioDevice(const PcmFormat& format, EndedCallback ended);
+    AudioDevice(const PcmFormat& format, EndedCallback ended, LostCallback lost);
     static void SDLCALL FeedCallback(void* self, Uint8* stream, int length);
     void Feed(Uint8* stream, int length);
+    // Device thread: true once SDL has stopped the device, reporting it the first time.
+    bool NoticedLoss();
     // Device thread: false when the device is closing before it ever played.
     bool WaitForFirstAudio(size_t periodBytes);
     // Writes bytes of the device's format into the ring.
@@ -91,11 +96,16 @@ private:
     PcmFormat input;
     SDL_AudioSpec wanted{};
     SDL_AudioSpec obtained{};
-    std::mutex idLock;  // guards id, which a reopen replaces
+    // Guards id, which a reopen replaces. The device's thread reads it without the lock: it is
+    // set before SDL first calls back for the device it names (SDL opens it paused), and
+    // replaced only after that device's thread has ended.
+    std::mutex idLock;
     SDL_AudioDeviceID id = 0;
     int deviceFrameBytes = 0;
     std::unique_ptr<AudioRing> ring;
     EndedCallback ended;
+    LostCallback lost;
+    bool lostReported = false;  // device thread; reset by Reopen while no device thread runs
     std::atomic<float> gain{1.0f};
     std::vector<uint8_t> narrowed;  // 32-bit copy of 64-bit input, reused
     std::vector<uint8_t> silence;   // one period of the device's silence

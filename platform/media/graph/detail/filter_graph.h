@@ -59,6 +59,9 @@ public:
     // Every filter after all filters its outputs feed: renderers first.
     std::vector<ComPtr<IBaseFilter>> FiltersDownstreamFirst() const;
     std::vector<ComPtr<IBaseFilter>> Renderers() const;
+    // The filter at `index` in the order they were added, null past the last; the graph
+    // keeps the reference.
+    IBaseFilter* FilterAt(size_t index) const { return index < members.size() ? members[index].filter.Get() : nullptr; }
     GraphEvents& Events() { return events; }
     GraphControl& Control() { return control; }
 

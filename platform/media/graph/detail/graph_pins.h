@@ -6,6 +6,7 @@
 
 #include "platform/com/com_ptr.h"
 #include "platform/dshow/pin.h"
+#include "platform/dshow/seeking.h"
 
 // The filter's pins of one direction, in the filter's order.
 std::vector<ComPtr<IPin>> PinsOf(IBaseFilter* filter, PIN_DIRECTION direction);
@@ -18,3 +19,8 @@ ComPtr<IBaseFilter> FilterOf(IPin* pin);
 
 // A renderer ends a path: it has a connected input and no connected output.
 bool IsRenderer(IBaseFilter* filter);
+
+// For a renderer, the seeking interface of the pin upstream of its first input whose peer
+// has one; otherwise empty. One walk over the filter's pins that keeps no list of them, for
+// the position the players ask many times a second.
+ComPtr<IMediaSeeking> RendererUpstreamSeeking(IBaseFilter* filter);

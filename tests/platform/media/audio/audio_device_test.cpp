@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <thread>
 
 #include "platform/media/audio/detail/audio_device.h"
+#include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -44,7 +46,7 @@ protected:
     std::vector<uint8_t> Play(const PcmFormat& format, const uint8_t* data, size_t size, LONG volume = 0) {
         std::promise<void> ended;
         std::unique_ptr<AudioDevice> device;
-        EXPECT_EQ(AudioDevice::Open(format, [&] { ended.set_value(); }, &device), S_OK);
+        EXPECT_EQ(AudioDevice::Open(format, [&] { ended.set_value(); }, nullptr, &device), S_OK);
         if (!device) return {};
         EXPECT_STREQ(device->DriverName(), "disk");
         device->SetVolume(volume);
@@ -110,7 +112,7 @@ TEST_F(AudioDeviceTest, EightBitSilenceIsTheMiddleCode) {
 TEST_F(AudioDeviceTest, ClockFollowsPlayingStandsWhilePausedAndRunsOnAfterTheEnd) {
     std::promise<void> ended;
     std::unique_ptr<AudioDevice> device;
-    ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), [&] { ended.set_value(); }, &device), S_OK);
+    ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), [&] { ended.set_value(); }, nullptr, &device), S_OK);
     const std::vector<int16_t> samples = Ramp(3 * 8000);  // three seconds, more than the queue holds
     EXPECT_EQ(device->PlayedTime(), 0);
     device->Start();
@@ -135,7 +137,7 @@ TEST_F(AudioDeviceTest, ClockFollowsPlayingStandsWhilePausedAndRunsOnAfterTheEnd
 
 TEST_F(AudioDeviceTest, FlushDropsQueuedAudioAndReleasesABlockedWriter) {
     std::unique_ptr<AudioDevice> device;
-    ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), nullptr, &device), S_OK);
+    ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), nullptr, nullptr, &device), S_OK);
     const std::vector<int16_t> samples = Ramp(3 * 8000);  // three seconds: more than the queue holds
     std::promise<bool> written;
     std::thread writer([&] {
@@ -152,11 +154,48 @@ TEST_F(AudioDeviceTest, FlushDropsQueuedAudioAndReleasesABlockedWriter) {
     EXPECT_TRUE(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), 2));
 }
 
+// The disk driver's write fails at the file's size limit, and SDL stops the device as it
+// stops one that went away: the device finds that out itself, within a period.
+TEST_F(AudioDeviceTest, ALostDeviceSaysSoOnceTakesNothingMoreAndAReopenGoesOnFromThere) {
+    const std::vector<int16_t> samples = Ramp(8000);  // one second
+    const auto* data = reinterpret_cast<const uint8_t*>(samples.data());
+    std::atomic<int> losses{0};
+    std::promise<void> lost;
+    std::promise<void> ended;
+    std::unique_ptr<AudioDevice> device;
+    {
+        FileSizeLimit limit(4000);  // 2000 frames
+        ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), [&] { ended.set_value(); },
+                                    [&] {
+                                        if (losses++ == 0) lost.set_value();
+                                    },
+                                    &device),
+                  S_OK);
+        device->Start();
+        ASSERT_TRUE(device->Write(data, samples.size() * 2));
+        ASSERT_EQ(lost.get_future().wait_for(5s), std::future_status::ready);
+    }
+    std::this_thread::sleep_for(150ms);
+    const REFERENCE_TIME atReopen = device->PlayedTime();
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(device->PlayedTime(), atReopen) << "the lost device takes nothing more and its clock stands";
+    EXPECT_EQ(losses.load(), 1) << "SDL calls a lost device on; the loss is told once";
+    const int64_t taken = av_rescale(atReopen, 8000, UNITS);
+    EXPECT_NEAR(static_cast<double>(taken), 2000.0, 600.0) << "what the device wrote until its write failed";
+    ASSERT_EQ(device->Reopen(), S_OK);
+    device->EndOfStream();
+    ASSERT_EQ(ended.get_future().wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(losses.load(), 1);
+    device.reset();
+    // The new device started the file afresh: it holds exactly the rest, from the clock on.
+    EXPECT_TRUE(WithoutSilenceAround(ReadBytes(output), 0) == std::vector<uint8_t>(data + taken * 2, data + samples.size() * 2));
+}
+
 TEST_F(AudioDeviceTest, DeviceThatCannotOpenFallsBackToTheSilentDriver) {
     setenv("SDL_DISKAUDIOFILE", "/nonexistent-directory/played.raw", 1);
     std::promise<void> ended;
     std::unique_ptr<AudioDevice> device;
-    ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), [&] { ended.set_value(); }, &device), S_OK);
+    ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), [&] { ended.set_value(); }, nullptr, &device), S_OK);
     EXPECT_STREQ(device->DriverName(), "dummy");
     const std::vector<int16_t> samples = Ramp(800);
     device->Start();
@@ -167,8 +206,8 @@ TEST_F(AudioDeviceTest, DeviceThatCannotOpenFallsBackToTheSilentDriver) {
 
 TEST_F(AudioDeviceTest, FormatsADeviceCannotTakeFail) {
     std::unique_ptr<AudioDevice> device;
-    EXPECT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 9), nullptr, &device), E_FAIL);
-    EXPECT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 0, 2), nullptr, &device), E_FAIL);
+    EXPECT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 9), nullptr, nullptr, &device), E_FAIL);
+    EXPECT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 0, 2), nullptr, nullptr, &device), E_FAIL);
     EXPECT_FALSE(device);
 }
 

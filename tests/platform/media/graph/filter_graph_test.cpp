@@ -134,6 +134,9 @@ TEST_F(FilterGraphTest, WithoutRenderersAudioVideoAndPositionFail) {
     REFTIME duration = 3.0;
     EXPECT_TRUE(FAILED(position->get_Duration(&duration)));
     EXPECT_EQ(duration, 3.0);
+    REFTIME now = 4.0;
+    EXPECT_TRUE(FAILED(position->get_CurrentPosition(&now)));
+    EXPECT_EQ(now, 4.0);
     ComPtr<IBasicVideo> video;
     ASSERT_EQ(graph.As(IID_IBasicVideo, &video), S_OK) << "always answered";
     LONG width = 12345;
