@@ -75,6 +75,11 @@ protected:
     }
 
     std::vector<uint8_t> Expected(size_t firstFrame = 0) const { return AmplifiedReference(reference, firstFrame); }
+    static REFERENCE_TIME TimeOf(IReferenceClock* clock) {
+        REFERENCE_TIME time = 0;
+        clock->GetTime(&time);
+        return time;
+    }
     size_t DeviceFrameBytes() const { return ::DeviceFrameBytes(reference); }
     uint8_t Silence() const { return DeviceSilence(reference); }
 
@@ -222,11 +227,7 @@ TEST_F(PlaybackTest, ALostDeviceIsReplacedAndPlaybackGoesOnWhereItWas) {
     ASSERT_EQ(graph->FindFilterByName(u"Audio Renderer", renderer.Put()), S_OK);
     ComPtr<IReferenceClock> clock;
     ASSERT_EQ(renderer.As(IID_IReferenceClock, &clock), S_OK);
-    const auto now = [&] {
-        REFERENCE_TIME time = 0;
-        clock->GetTime(&time);
-        return time;
-    };
+    const auto now = [&] { return TimeOf(clock.Get()); };
     ResetGainStateForTesting();
     ASSERT_EQ(control->Run(), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return now() >= UNITS / 2; }));
@@ -257,11 +258,7 @@ TEST_F(PlaybackTest, AFailingDeviceIsReplacedUnaskedAndPlaybackGoesOnWhereItWas)
     ASSERT_EQ(graph->FindFilterByName(u"Audio Renderer", renderer.Put()), S_OK);
     ComPtr<IReferenceClock> clock;
     ASSERT_EQ(renderer.As(IID_IReferenceClock, &clock), S_OK);
-    const auto now = [&] {
-        REFERENCE_TIME time = 0;
-        clock->GetTime(&time);
-        return time;
-    };
+    const auto now = [&] { return TimeOf(clock.Get()); };
     // 1.2 s of the 2 s, not a whole number of device periods.
     constexpr size_t kLimitFrames = 44100 * 6 / 5 + 250;
     ResetGainStateForTesting();
