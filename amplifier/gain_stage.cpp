@@ -138,15 +138,16 @@ LUMORA_INLINE double RulesGain(const GainState& g, double b, double c, double q,
 }
 
 // The increment (p + q) gain / n, from plain products for the powers, 1 / n for the division
-// and the factors known before the sample gathered first: b^64's base in one step from the
-// gain (fused in the FMA body), and three steps after b^64. Why the bound holds, with the
-// unit u = 2^-53, A = |c^3 (1 - blend) i / 32 gain / n| and Q = |q gain / n|: the rules'
-// increment lies within u (5.01 A + 3.01 (A + Q)) of the real value. The base is within
-// 2.01 u of the rules' b, so where the power counts (b > 0.557) its estimated 64th power lies
-// within 293.6 u of b^64, and the estimated increment within u (309.8 A + 4.01 Q + |value|)
-// of the real value, |value| <= 2.01 A + 1.01 Q. Together u (319.9 A + 8.03 Q): the bound
-// 2^-44 (A + Q / 32) = u (1024 A + 32 Q) covers it three times over, and the test's own
-// roundings with it.
+// and the factors known before the sample gathered first: three steps follow b^64. Its base
+// is formed from the gain and |x| as 1 - |gain x|, the same double as b (a rounded product's
+// magnitude is the rounded product of the magnitudes), without waiting for the sample's own
+// product and its magnitude. Why the bound holds, with the unit u = 2^-53,
+// A = |c^3 (1 - blend) i / 32 gain / n| and Q = |q gain / n|: the rules' increment lies within
+// u (5.01 A + 3.01 (A + Q)) of the real value, and the estimate within
+// u (79.1 A + 4.01 Q + |value|), b^64's estimate erring by 63.01 u of it where it counts
+// (b > 0.557); |value| <= 2.01 A + 1.01 Q. Together u (89.2 A + 8.03 Q): the bound
+// 2^-44 (A + Q / 32) = u (1024 A + 32 Q) covers it more than three times over, and the
+// test's own roundings with it.
 template <class Powers>
 LUMORA_INLINE Estimate EstimatedIncrement(const GainState& g, double b, double c, double q, double inputMagnitude,
                                           const Rates& rates) {
@@ -155,8 +156,8 @@ LUMORA_INLINE Estimate EstimatedIncrement(const GainState& g, double b, double c
     const double blendTerm = q * perSample;
     const double rest = cubeTerm + blendTerm;
     const double bound = (std::fabs(cubeTerm) + (std::fabs(blendTerm) * 0.03125)) * 0x1p-44;
-    const double power = Powers::EstimatedPower64(Powers::MultiplyAdd(-g.gain, inputMagnitude, 1.0));
-    return {Powers::MultiplyAdd(-power, cubeTerm * PowerWeight(b), rest), bound};
+    const double power = Powers::EstimatedPower64(1.0 - g.gain * inputMagnitude);
+    return {rest - power * (cubeTerm * PowerWeight(b)), bound};
 }
 
 // Where the estimate's bound holds: a moderate state and a blend within 0 .. 1 (the rules
@@ -266,7 +267,6 @@ struct IdentityPowers {
     static LUMORA_INLINE double Cube(double c) { return c; }
     static LUMORA_INLINE double EstimatedPower64(double b) { return b; }
     static LUMORA_INLINE double EstimatedCube(double c) { return c; }
-    static LUMORA_INLINE double MultiplyAdd(double a, double b, double c) { return a * b + c; }
 };
 
 using LayoutBody = void (*)(BYTE* data, LONG count, const Rates& rates);

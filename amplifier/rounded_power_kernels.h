@@ -128,9 +128,6 @@ struct FusedPowers {
     static LUMORA_INLINE double Cube(double c) { return RoundedCube<FusedArithmetic>(c); }
     static LUMORA_INLINE double EstimatedPower64(double b) { return power_kernels::EstimatedPower64(b); }
     static LUMORA_INLINE double EstimatedCube(double c) { return power_kernels::EstimatedCube(c); }
-    static LUMORA_INLINE double MultiplyAdd(double a, double b, double c) {
-        return FusedArithmetic::MultiplyAdd(a, b, c);
-    }
 };
 
 struct PortablePowers {
@@ -138,9 +135,6 @@ struct PortablePowers {
     static LUMORA_INLINE double Cube(double c) { return RoundedCube<SplitArithmetic>(c); }
     static LUMORA_INLINE double EstimatedPower64(double b) { return power_kernels::EstimatedPower64(b); }
     static LUMORA_INLINE double EstimatedCube(double c) { return power_kernels::EstimatedCube(c); }
-    static LUMORA_INLINE double MultiplyAdd(double a, double b, double c) {
-        return SplitArithmetic::MultiplyAdd(a, b, c);
-    }
 };
 
 }  // namespace power_kernels
