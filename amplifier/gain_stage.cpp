@@ -7,14 +7,15 @@
 // locals from its first sample to its last: the state's only round trip through memory is
 // once per buffer, not once per sample on the chain from one gain to the next.
 //
-// That chain sets the stage's pace: the rules' next gain waits for the correctly rounded b^64
-// and then for nine more roundings, a division among them, and the next inverse level for two
-// divisions in a row. So each of the two is also predicted, by a route with far fewer steps
-// (plain estimates of the powers, the factors known before the sample gathered first,
-// reciprocals in place of the divisions), and the next sample starts from the prediction
-// wherever it has the rules' value to the bit (Confirmed). The state is always the rules' own;
-// a prediction that misses (a few in a million samples of ordinary streams) costs one
-// mispredicted branch.
+// That chain sets the stage's pace, and the rules' own steps are long: the next gain waits
+// for the correctly rounded b^64 and then for nine more roundings, a division among them, and
+// the next inverse level for two divisions in a row. So each of the two is first estimated by
+// a route with far fewer steps (plain products for the powers, the factors known before the
+// sample gathered first, reciprocals in place of the divisions), together with a bound on how
+// far the rules' increment can lie from the estimate. Where every increment within the bound
+// rounds to the same sum, that sum is the rules' value to the bit, and the rules' own steps
+// are not taken at all (Settled); elsewhere they are (a few samples in ten thousand). The state
+// is always the rules' own.
 #include "amplifier/gain_stage.h"
 
 #include <array>
@@ -44,9 +45,11 @@ struct Rates {
     double perSecond;
     // The number of samples the mean-level rule spreads over.
     double spread;
-    // For the predictions: 1 / spread and 1 / (32 perSecond).
+    // For the estimates: 1 / spread and 1 / (32 perSecond), and whether their bounds hold
+    // for the stream (8 samples a second or more).
     double reciprocalSpread;
     double reciprocalLevelSpread;
+    bool estimable;
 };
 
 Rates RatesOf(int32_t channelCount, int32_t samplesPerSecond) {
@@ -54,20 +57,41 @@ Rates RatesOf(int32_t channelCount, int32_t samplesPerSecond) {
     const int32_t interleavedRate = static_cast<int32_t>(int64_t{channelCount} * samplesPerSecond);
     const double perSecond = static_cast<double>(interleavedRate);
     const double spread = static_cast<double>(interleavedRate / 8 + 1);
-    return {static_cast<double>(samplesPerSecond), perSecond, spread, 1.0 / spread, 1.0 / (perSecond * 32.0)};
+    return {static_cast<double>(samplesPerSecond), perSecond, spread, 1.0 / spread, 1.0 / (perSecond * 32.0),
+            interleavedRate >= 8};
 }
 
-// `exact`, which `predicted` stands for where it has the same bits. The next sample may start
-// from `predicted` before `exact` is known: the comparison is a branch that resolves beside
-// the next sample's work, and only a mismatch waits for `exact` (the work begun from
-// `predicted` is then discarded).
-LUMORA_INLINE double Confirmed(double predicted, double exact) {
-    uint64_t predictedBits;
-    uint64_t exactBits;
-    std::memcpy(&predictedBits, &predicted, sizeof predicted);
-    std::memcpy(&exactBits, &exact, sizeof exact);
-    return __builtin_expect(predictedBits == exactBits, 1) ? predicted : exact;
+// An increment estimated beside the rules, and a bound on its distance from theirs.
+struct Estimate {
+    double value;
+    double bound;
+};
+
+LUMORA_INLINE uint64_t Bits(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof v);
+    return bits;
 }
+
+// Whether every increment within the estimate's bound gives the same RN(increment + base),
+// which is then RN(estimate + base): the sum rounds the same way from both ends of the range.
+// Compared as bits, which is exact for a moderate base: no sum is a NaN, and one that is
+// exactly zero is +0.0 from either end.
+LUMORA_INLINE bool Settled(const Estimate& increment, double base) {
+    return Bits((increment.value - increment.bound) + base) == Bits((increment.value + increment.bound) + base);
+}
+
+// Whether 2^-200 <= |v| < 2^201 (false for a NaN): the estimates' bounds are worked out for a
+// state within this range, where no step can overflow or leave the normal range; streams
+// keep far inside it. The tests here are on bits and combined with &, not &&: one branch
+// per estimate.
+LUMORA_INLINE bool Moderate(double v) { return ((Bits(v) >> 52) & 0x7ff) - (1023 - 200) <= 400; }
+
+// Whether v is +-0 or moderate.
+LUMORA_INLINE bool ZeroOrModerate(double v) { return ((Bits(v) << 1) == 0) | Moderate(v); }
+
+// Whether 0 <= v <= 1 (false for -0.0 and a NaN).
+LUMORA_INLINE bool WithinZeroToOne(double v) { return Bits(v) <= Bits(1.0); }
 
 // The rules' x / y. A zero x over a positive y is x itself, a zero of x's sign, and needs no
 // division: the two quotients that carry the blend as a factor are such zeros while the blend
@@ -90,53 +114,103 @@ LUMORA_INLINE double Clip(GainState& g, double s, const Rates& rates) {
     return limit;
 }
 
-// 1.0 - b^64.
-template <class Powers>
-LUMORA_INLINE double Rise(double b) {
-    // 0.557^64 < 2^-54, and 1.0 - x rounds to 1.0 for every x up to 2^-54: the power cannot
-    // change the result, and its evaluation is the longest step from one sample to the next.
-    return b <= 0.557 ? 1.0 : 1.0 - Powers::Power64(b);
+// 0.557^64 < 2^-54, and 1.0 - x rounds to 1.0 for every x up to 2^-54: at or below 0.557 the
+// power cannot change 1.0 - b^64.
+constexpr double kRiseIsOne = 0.557;
+
+// 0.0 where the rise is 1.0, else 1.0, chosen by a vector comparison's mask: a branch on b
+// would go either way on noisy material, and each miss restarts the work of the samples
+// after it (compilers turn a scalar choice into a branch all the same).
+LUMORA_INLINE double PowerWeight(double b) {
+    using Pair = double __attribute__((vector_size(16)));
+    using Mask = int64_t __attribute__((vector_size(16)));
+    const Mask counts = Pair{b, b} > Pair{kRiseIsOne, kRiseIsOne};
+    const Pair weight = counts ? Pair{1.0, 1.0} : Pair{0.0, 0.0};
+    return weight[0];
 }
 
-// The rules' next gain, gain + (rise c^3 (1 - blend) inverseLevel / 32 + q) gain / n, from the
-// powers' estimates, with 1 / n for the division and the factors known before the sample
-// gathered first: four steps follow the estimates. The increment (some 10^-5 of the gain) is
-// summed before the gain is added, so that the one rounding to the gain's last place is the
-// rules' own, and the increment's own errors are far below that place: the two differ only
-// where the sum lies that near a rounding boundary of the gain.
+// The rules' next gain, gain + (p + q) gain / n with p = (1 - b^64) c^3 (1 - blend) i / 32.
 template <class Powers>
-LUMORA_INLINE double PredictedGain(const GainState& g, double b, double c, double q, const Rates& rates) {
+LUMORA_INLINE double RulesGain(const GainState& g, double b, double c, double q, const Rates& rates) {
+    const double rise = b <= kRiseIsOne ? 1.0 : 1.0 - Powers::Power64(b);
+    const double p = (((rise * Powers::Cube(c)) * (1.0 - g.blend)) * g.inverseLevel) * 0.03125;
+    return (((p + q) * g.gain) / rates.spread) + g.gain;
+}
+
+// The increment (p + q) gain / n, from plain products for the powers, 1 / n for the division
+// and the factors known before the sample gathered first: three steps follow b^64. Its base
+// is formed from the gain and |x| as 1 - |gain x|, the same double as b (a rounded product's
+// magnitude is the rounded product of the magnitudes), without waiting for the sample's own
+// product and its magnitude. Why the bound holds, with the unit u = 2^-53,
+// A = |c^3 (1 - blend) i / 32 gain / n| and Q = |q gain / n|: the rules' increment lies within
+// u (5.01 A + 3.01 (A + Q)) of the real value, and the estimate within
+// u (79.1 A + 4.01 Q + |value|), b^64's estimate erring by 63.01 u of it where it counts
+// (b > 0.557); |value| <= 2.01 A + 1.01 Q. Together u (89.2 A + 8.03 Q): the bound
+// 2^-44 (A + Q / 32) = u (1024 A + 32 Q) covers it more than three times over, and the
+// test's own roundings with it.
+template <class Powers>
+LUMORA_INLINE Estimate EstimatedIncrement(const GainState& g, double b, double c, double q, double inputMagnitude,
+                                          const Rates& rates) {
     const double perSample = g.gain * rates.reciprocalSpread;
     const double cubeTerm = Powers::EstimatedCube(c) * (((1.0 - g.blend) * (g.inverseLevel * 0.03125)) * perSample);
-    const double rise = b <= 0.557 ? 1.0 : 1.0 - Powers::EstimatedPower64(b);
-    return ((rise * cubeTerm) + (q * perSample)) + g.gain;
+    const double blendTerm = q * perSample;
+    const double rest = cubeTerm + blendTerm;
+    const double bound = (std::fabs(cubeTerm) + (std::fabs(blendTerm) * 0.03125)) * 0x1p-44;
+    const double power = Powers::EstimatedPower64(1.0 - g.gain * inputMagnitude);
+    return {rest - power * (cubeTerm * PowerWeight(b)), bound};
+}
+
+// Where the estimate's bound holds: a moderate state and a blend within 0 .. 1 (the rules
+// keep it there), a quotient of the blend that is zero or moderate, a stream the estimates
+// take. The magnitude t <= 1, and b and c are zero or at least 2^-54.
+LUMORA_INLINE bool GainEstimateHolds(const GainState& g, double q, const Rates& rates) {
+    return Moderate(g.gain) & Moderate(g.inverseLevel) & WithinZeroToOne(g.blend) & ZeroOrModerate(q) & rates.estimable;
 }
 
 // A sample within full scale, of magnitude t: the per-sample rule pulls t toward 0.5, the
 // mean-level rule pulls the running mean toward 1/32, spread over n samples.
 template <class Powers>
-LUMORA_INLINE void Follow(GainState& g, double t, const Rates& rates) {
+LUMORA_INLINE void Follow(GainState& g, double t, double inputMagnitude, const Rates& rates) {
     const double b = 1.0 - t;
     const double c = 0.5 - t;
-    const double p = (((Rise<Powers>(b) * Powers::Cube(c)) * (1.0 - g.blend)) * g.inverseLevel) * 0.03125;
     const double q = Quotient((0.03125 - g.meanLevel) * g.blend, g.inverseLevel);
-    const double gain = (((p + q) * g.gain) / rates.spread) + g.gain;
-    g.gain = Confirmed(PredictedGain<Powers>(g, b, c, q, rates), gain);
+    const Estimate increment = EstimatedIncrement<Powers>(g, b, c, q, inputMagnitude, rates);
+    double gain = increment.value + g.gain;
+    if (__builtin_expect(!(GainEstimateHolds(g, q, rates) & Settled(increment, g.gain)), 0)) {
+        gain = RulesGain<Powers>(g, b, c, q, rates);
+    }
     g.blendVelocity = g.blendVelocity - Quotient((0.5 - g.meanLevel) * g.blend, rates.perSecond);
+    g.gain = gain;
 }
 
-// The rules' next inverse level, i + ((1 / i - u) i 32 - i) / (32 r), as
-// i + (32 - (32 u + 1) i) / (32 r) with 1 / (32 r) for the division: no division at all.
-LUMORA_INLINE double PredictedInverseLevel(double i, double u, const Rates& rates) {
-    return ((32.0 - (((u * 32.0) + 1.0) * i)) * rates.reciprocalLevelSpread) + i;
+// The rules' next inverse level, i + ((1 / i - u) i 32 - i) / (32 r).
+LUMORA_INLINE double RulesInverseLevel(double i, double u, const Rates& rates) {
+    const double a = (1.0 / i) - u;
+    const double b = ((a * i) * 32.0) - i;
+    return (b / (rates.perSecond * 32.0)) + i;
+}
+
+// The increment (32 - (32 u + 1) i) / (32 r), with 1 / (32 r) for the division: no division
+// at all. With m = (32 u + 1) i and d = 32 - m as computed, the rules' increment lies within
+// u (96.1 + 4.02 |m| + 5.01 |d|) / (32 r) of the estimate (|1 / i - u| |i| <= 1 + |m| / 32);
+// the bound 2^-45 (1 + (|m| + |d|) / 16) / (32 r) = u (256 + 16 |m| + 16 |d|) / (32 r)
+// covers it more than twice over.
+LUMORA_INLINE Estimate EstimatedLevelStep(double i, double u, const Rates& rates) {
+    const double m = ((u * 32.0) + 1.0) * i;
+    const double d = 32.0 - m;
+    const double bound = ((1.0 + ((std::fabs(m) + std::fabs(d)) * 0.0625)) * rates.reciprocalLevelSpread) * 0x1p-45;
+    return {d * rates.reciprocalLevelSpread, bound};
 }
 
 // The level estimates follow the output magnitude u with a time constant of one second.
 LUMORA_INLINE void TrackLevels(GainState& g, double u, const Rates& rates) {
-    const double a = (1.0 / g.inverseLevel) - u;
-    const double b = ((a * g.inverseLevel) * 32.0) - g.inverseLevel;
-    const double inverseLevel = (b / (rates.perSecond * 32.0)) + g.inverseLevel;
-    g.inverseLevel = Confirmed(PredictedInverseLevel(g.inverseLevel, u, rates), inverseLevel);
+    const Estimate step = EstimatedLevelStep(g.inverseLevel, u, rates);
+    double inverseLevel = step.value + g.inverseLevel;
+    // The bound holds for a moderate inverse level, u within 0 .. 1 and 8 samples a second or more.
+    if (__builtin_expect(!(Moderate(g.inverseLevel) & rates.estimable & Settled(step, g.inverseLevel)), 0)) {
+        inverseLevel = RulesInverseLevel(g.inverseLevel, u, rates);
+    }
+    g.inverseLevel = inverseLevel;
     g.meanLevel = ((u - g.meanLevel) / rates.perSecond) + g.meanLevel;
     g.blend = g.blendVelocity + g.blend;
     if (g.blend < 0.0) {
@@ -158,13 +232,14 @@ LUMORA_INLINE double Amplify(GainState& g, double input, const Rates& rates) {
         return x < 0.0 ? -1.0 : 1.0;
     }
     double output;
-    double magnitude;
-    if (s < 0.0 ? s < -1.0 : s > 1.0) {
+    // fabs, not a branch on the sign, which would go either way on noisy material; it differs
+    // from -s only for s = -0.0, whose +0.0 gives the same state.
+    double magnitude = std::fabs(s);
+    if (magnitude > 1.0) {
         output = Clip(g, s, rates);
         magnitude = 1.0;
     } else {
-        magnitude = s < 0.0 ? -s : s;
-        Follow<Powers>(g, magnitude, rates);
+        Follow<Powers>(g, magnitude, std::fabs(x), rates);
         output = s;
     }
     TrackLevels(g, magnitude, rates);

@@ -18,33 +18,45 @@ namespace sample_layouts {
 // Every value given here lies within +-2^31, so the conversion is defined.
 inline int64_t TruncateTowardZero(double value) { return static_cast<int64_t>(value); }
 
+// 1 for a negative code, else 0.
+inline unsigned SignBit(int16_t v) { return static_cast<uint16_t>(v) >> 15; }
+inline unsigned SignBit(int32_t v) { return static_cast<uint32_t>(v) >> 31; }
+
+// The integer layouts pick their scales from two-entry tables by the code's sign, not by a
+// branch, which would go either way on noisy material: the same constants, the same results.
 struct Unsigned8 {
     using Code = uint8_t;
     static double ToDouble(Code code) {
-        const double v = static_cast<double>(code) - 128.0;
-        return v >= 0.0 ? v * (1.0 / 127.0) : v * (1.0 / 128.0);
+        static constexpr double kScales[2] = {1.0 / 128.0, 1.0 / 127.0};  // by code >= 128
+        return (static_cast<double>(code) - 128.0) * kScales[code >> 7];
     }
     static Code FromDouble(double y, Code code) {
-        const double scale = code >= 128 ? 127.0 : 128.0;
-        return static_cast<Code>(TruncateTowardZero(y * scale + 128.0));
+        static constexpr double kScales[2] = {128.0, 127.0};
+        return static_cast<Code>(TruncateTowardZero(y * kScales[code >> 7] + 128.0));
     }
 };
 
 struct Signed16 {
     using Code = int16_t;
-    static double ToDouble(Code v) { return v >= 0 ? v * (1.0 / 32767.0) : v * (1.0 / 32768.0); }
+    static double ToDouble(Code v) {
+        static constexpr double kScales[2] = {1.0 / 32767.0, 1.0 / 32768.0};  // by v < 0
+        return v * kScales[SignBit(v)];
+    }
     static Code FromDouble(double y, Code v) {
-        const double scale = v >= 0 ? 32767.0 : 32768.0;
-        return static_cast<Code>(static_cast<uint16_t>(TruncateTowardZero(y * scale)));
+        static constexpr double kScales[2] = {32767.0, 32768.0};
+        return static_cast<Code>(static_cast<uint16_t>(TruncateTowardZero(y * kScales[SignBit(v)])));
     }
 };
 
 struct Signed32 {
     using Code = int32_t;
-    static double ToDouble(Code v) { return v >= 0 ? v * (1.0 / 2147483647.0) : v * (1.0 / 2147483648.0); }
+    static double ToDouble(Code v) {
+        static constexpr double kScales[2] = {1.0 / 2147483647.0, 1.0 / 2147483648.0};  // by v < 0
+        return v * kScales[SignBit(v)];
+    }
     static Code FromDouble(double y, Code v) {
-        const double scale = v >= 0 ? 2147483647.0 : 2147483648.0;
-        return static_cast<Code>(static_cast<uint32_t>(TruncateTowardZero(y * scale)));
+        static constexpr double kScales[2] = {2147483647.0, 2147483648.0};
+        return static_cast<Code>(static_cast<uint32_t>(TruncateTowardZero(y * kScales[SignBit(v)])));
     }
 };
 

@@ -295,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
     RareStates, FromAConstructedState,
     ::testing::Values(
         // The smallest stream spreads the mean-level rule over two samples: each step is a
-        // large part of the gain, and the stage's predictions miss often (of the next gain
-        // about one sample in several hundred, of the next inverse level one in fifty).
+        // large part of the gain, and the estimates' bounds often leave the sum unsettled,
+        // so the rules' own steps run.
         ConstructedState{"TheSmallestStream", kInitial, 1, 8},
         ConstructedState{"TheSmallestStreamFarAboveTheMeanLevel", {1.0, 0.5, 1.0, 1.0, 0.0}, 1, 8},
         // A zero gain stays a zero, of the sign the rules' steps give it.
@@ -309,7 +309,10 @@ INSTANTIATE_TEST_SUITE_P(
         // ... and over a negative inverse level of the other sign, which a negative zero gain
         // carries into the next gain.
         ConstructedState{"BlendAtRestOverANegativeInverseLevel", {2.0, 0.2, -1.5, 0.0, -0.001}, 2, 44100},
-        ConstructedState{"NegativeZeroGainOverANegativeInverseLevel", {-0.0, 0.01, -1.5, 0.0, -0.001}, 2, 44100}),
+        ConstructedState{"NegativeZeroGainOverANegativeInverseLevel", {-0.0, 0.01, -1.5, 0.0, -0.001}, 2, 44100},
+        // At and beyond the edge of the range that the estimates take (2^-200 .. 2^201).
+        ConstructedState{"AGainAtTheEdgeOfTheEstimatesRange", {0x1p-200, 0.01, 1.5, 0.5, 0.0}, 2, 44100},
+        ConstructedState{"AnInverseLevelBeyondTheEstimatesRange", {2.0, 0.01, 0x1p201, 0.0, 0.0}, 2, 44100}),
     [](const ::testing::TestParamInfo<ConstructedState>& info) { return std::string(info.param.name); });
 
 TEST_F(GainStage, OutputStaysWithinFullScaleWithTheSignOfTheInput) {
