@@ -2,9 +2,9 @@
 
 namespace {
 
-// The scaler takes the deprecated JPEG formats as their plain twins in full range, and
-// rewrites the format it keeps to say so: given as they are, it would never know a context it
-// built for one of them again.
+// The deprecated JPEG formats are their plain twins in full range. The scaler is given the
+// twin, and the range apart as for any other picture: given a JPEG format, it warns about it
+// on every context it builds.
 AVPixelFormat PlainFormat(AVPixelFormat format) {
     switch (format) {
     case AV_PIX_FMT_YUVJ420P: return AV_PIX_FMT_YUV420P;
