@@ -13,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "tests/support/test_signal.h"
@@ -118,6 +119,8 @@ private:
     Frame frame{av_frame_alloc()};
     Packet packet{av_packet_alloc()};
     bool quadrants = false;
+    bool solid = false;
+    PictureLevels levels;
     bool syncMarks = false;
     AudioTiming timing;
 };
@@ -198,25 +201,37 @@ bool MediaWriter::OpenAudio(const MediaRecipe& recipe, std::string* error) {
 }
 
 bool MediaWriter::OpenVideo(const MediaRecipe& recipe, std::string* error) {
-    const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* encoder = avcodec_find_encoder_by_name(recipe.videoEncoder.c_str());
     if (encoder == nullptr) {
-        *error = "no encoder libx264";
+        *error = "no encoder " + recipe.videoEncoder;
         return false;
     }
     video.codec.reset(avcodec_alloc_context3(encoder));
     AVCodecContext* codec = video.codec.get();
     codec->width = recipe.videoWidth;
     codec->height = recipe.videoHeight;
-    codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    codec->pix_fmt = av_get_pix_fmt(recipe.videoPixelFormat.c_str());
+    const int range = recipe.videoRange.empty() ? AVCOL_RANGE_UNSPECIFIED : av_color_range_from_name(recipe.videoRange.c_str());
+    const int matrix = recipe.videoMatrix.empty() ? AVCOL_SPC_UNSPECIFIED : av_color_space_from_name(recipe.videoMatrix.c_str());
+    if (codec->pix_fmt == AV_PIX_FMT_NONE || range < 0 || matrix < 0) {
+        *error = "unknown pixel format, range or matrix";
+        return false;
+    }
+    codec->color_range = static_cast<AVColorRange>(range);
+    codec->colorspace = static_cast<AVColorSpace>(matrix);
     codec->time_base = AVRational{1, 10};
     codec->framerate = AVRational{10, 1};
     codec->gop_size = 10;
     codec->thread_count = 1;
-    av_opt_set(codec->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(codec->priv_data, "tune", "zerolatency", 0);
+    if (encoder->id == AV_CODEC_ID_H264) {
+        av_opt_set(codec->priv_data, "preset", "ultrafast", 0);
+        av_opt_set(codec->priv_data, "tune", "zerolatency", 0);
+    }
     const double seconds = recipe.videoSeconds > 0.0 ? recipe.videoSeconds : recipe.seconds;
     video.totalFrames = static_cast<int64_t>(std::ceil(seconds * 10));
     quadrants = recipe.videoQuadrants;
+    solid = recipe.videoSolid;
+    levels = recipe.videoLevels;
     syncMarks = recipe.syncMarks;
     return OpenEncoder(&video, error);
 }
@@ -337,6 +352,12 @@ bool MediaWriter::EncodeVideoFrame(std::string* error) {
         }
     } else if (quadrants) {
         FillQuadrants(frame.get(), video.nextPts);
+    } else if (solid) {
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? codec->height : codec->height / 2;
+            const int level = plane == 0 ? levels.y : plane == 1 ? levels.cb : levels.cr;
+            for (int y = 0; y < rows; ++y) std::memset(frame->data[plane] + y * frame->linesize[plane], level, frame->linesize[plane]);
+        }
     } else {
         for (int plane = 0; plane < 3; ++plane) {
             const int rows = plane == 0 ? codec->height : codec->height / 2;

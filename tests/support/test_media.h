@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+// The levels of one colour in a Y'CbCr picture.
+struct PictureLevels {
+    int y = 0;
+    int cb = 128;
+    int cr = 128;
+};
+
 struct MediaRecipe {
     std::string container;     // libavformat muxer name: "wav", "flac", "ogg", "mp3", "mp4", ...
     std::string audioEncoder;  // encoder name ("pcm_s16le", "libvorbis", ...); empty: no audio
@@ -17,12 +24,21 @@ struct MediaRecipe {
     int sampleRate = 44100;
     int channels = 2;  // 1, 2 or 6 (5.1)
     double seconds = 1.0;
-    bool withVideo = false;  // H.264 at 64x48 (or the size below), 10 frames per second
+    bool withVideo = false;  // H.264 at 64x48 (or the encoder and size below), 10 frames per second
+    std::string videoEncoder = "libx264";      // or "mjpeg", ...
+    std::string videoPixelFormat = "yuv420p";  // a 4:2:0 format: "yuv420p", "yuvj420p"
     double videoSeconds = 0.0;  // the video's own length; 0: `seconds`
     int videoWidth = 64;     // even sizes only (4:2:0 pictures)
     int videoHeight = 48;
     // Pictures of the test pattern below instead of moving stripes.
     bool videoQuadrants = false;
+    // Pictures of this one colour, in the stream's own levels, instead of moving stripes.
+    bool videoSolid = false;
+    PictureLevels videoLevels;
+    // What the stream states of its colours, by libavutil's names: the range ("tv", "pc") and
+    // the matrix ("bt709", "smpte170m", ...); empty: nothing.
+    std::string videoRange;
+    std::string videoMatrix;
     bool withCoverArt = false;  // a PNG attached picture, as tag editors add to music files
     // The audio's time stamps: its first sample at this time (the pictures start at 0) ...
     double audioStartSeconds = 0.0;

@@ -41,7 +41,7 @@ HRESULT VideoDecoder::Create(MediaFile& file, int stream, std::unique_ptr<VideoD
 VideoDecoder::VideoDecoder(MediaFile& file, int stream, CodecContextOwner opened)
     : file(file), stream(stream), codec(std::move(opened)), packet(av_packet_alloc()), frame(av_frame_alloc()),
       width(file.Stream(stream)->codecpar->width), height(file.Stream(stream)->codecpar->height),
-      frameDuration(AverageFrameDuration(*file.Stream(stream))) {}
+      converter(width, height), frameDuration(AverageFrameDuration(*file.Stream(stream))) {}
 
 VideoDecoder::~VideoDecoder() = default;
 
@@ -91,16 +91,6 @@ void VideoDecoder::Feed() {
     av_packet_unref(packet.get());
 }
 
-bool VideoDecoder::CanConvert() const {
-    return frame->width > 0 && frame->height > 0 && sws_isSupportedInput(static_cast<AVPixelFormat>(frame->format)) > 0;
-}
+bool VideoDecoder::CanConvert() const { return PictureConverter::CanConvert(*frame); }
 
-bool VideoDecoder::Convert(uint8_t* target, int stride) {
-    if (!CanConvert()) return false;
-    scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                      width, height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!scaler) return false;
-    uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    return sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) == height;
-}
+bool VideoDecoder::Convert(uint8_t* target, int stride) { return converter.Convert(*frame, target, stride); }

@@ -1,6 +1,7 @@
 // Decodes the video stream of a media file into RGB32 pictures at the stream's native size (a
-// picture of another size in the middle of the stream is scaled to it), with the media time
-// each one starts and stops at. Used by one streaming thread at a time.
+// picture of another size in the middle of the stream is scaled to it) in the colours the
+// stream states, with the media time each one starts and stops at. Used by one streaming
+// thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 #include "platform/media/source/detail/ffmpeg_owners.h"
 #include "platform/media/source/detail/media_file.h"
-#include "platform/media/source/detail/scaler_owner.h"
+#include "platform/media/source/detail/picture_converter.h"
 
 class VideoDecoder {
 public:
@@ -49,9 +50,9 @@ private:
     CodecContextOwner codec;
     PacketOwner packet;
     FrameOwner frame;
-    ScalerOwner scaler;
     int width;
     int height;
+    PictureConverter converter;
     REFERENCE_TIME frameDuration;
     REFERENCE_TIME nextStart = 0;  // for a picture without a time stamp
     bool inputEnded = false;

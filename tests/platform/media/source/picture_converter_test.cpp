@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include "platform/media/source/detail/ffmpeg_owners.h"
+#include "platform/media/source/detail/picture_converter.h"
+
+namespace {
+
+struct Picture {
+    int width;
+    int height;
+    AVPixelFormat format;
+    AVColorRange range;
+    AVColorSpace matrix;
+};
+
+// A picture with the given description, all of luma `level` and without colour.
+FrameOwner Make(const Picture& description, int level = 128) {
+    FrameOwner frame(av_frame_alloc());
+    frame->width = description.width;
+    frame->height = description.height;
+    frame->format = description.format;
+    frame->color_range = description.range;
+    frame->colorspace = description.matrix;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(description.format);
+    for (int plane = 0; plane < av_pix_fmt_count_planes(description.format); ++plane) {
+        const int rows = plane == 0 ? description.height : AV_CEIL_RSHIFT(description.height, layout->log2_chroma_h);
+        std::memset(frame->data[plane], plane == 0 ? level : 128, static_cast<size_t>(frame->linesize[plane]) * rows);
+    }
+    return frame;
+}
+
+TEST(PictureConverter, BuildsItsContextOnlyWhenSizeFormatRangeOrMatrixChange) {
+    struct Step {
+        const char* what;
+        Picture picture;
+        int contextsBuilt;
+    };
+    const Step steps[] = {
+        {"the first picture", {64, 48, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_UNSPECIFIED}, 1},
+        {"the same again", {64, 48, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_UNSPECIFIED}, 1},
+        {"and again", {64, 48, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_UNSPECIFIED}, 1},
+        {"a JPEG format", {64, 48, AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED}, 2},
+        {"the same again", {64, 48, AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_UNSPECIFIED, AVCOL_SPC_UNSPECIFIED}, 2},
+        {"its plain twin in full range", {64, 48, AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, AVCOL_SPC_UNSPECIFIED}, 2},
+        {"another matrix", {64, 48, AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709}, 3},
+        {"another format", {64, 48, AV_PIX_FMT_NV12, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709}, 4},
+        {"another size", {32, 24, AV_PIX_FMT_NV12, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709}, 5},
+        {"the same again", {32, 24, AV_PIX_FMT_NV12, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709}, 5},
+    };
+    PictureConverter converter(64, 48);
+    std::vector<uint8_t> target(64 * 48 * 4);
+    for (const Step& step : steps) {
+        FrameOwner picture = Make(step.picture);
+        ASSERT_TRUE(picture) << step.what;
+        ASSERT_TRUE(converter.Convert(*picture, target.data(), 64 * 4)) << step.what;
+        EXPECT_EQ(converter.ContextsBuilt(), step.contextsBuilt) << step.what;
+    }
+}
+
+// Luma 16 is black in limited range and a dark grey of 16 in full range; the same at the
+// picture's own size and scaled to another.
+TEST(PictureConverter, TakesTheStatedRangeElseTheFormatsOwn) {
+    struct Case {
+        const char* what;
+        AVPixelFormat format;
+        AVColorRange range;
+        int grey;
+    };
+    const Case cases[] = {
+        {"Y'CbCr, unstated", AV_PIX_FMT_YUV420P, AVCOL_RANGE_UNSPECIFIED, 0},
+        {"Y'CbCr, limited", AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, 0},
+        {"Y'CbCr, full", AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, 16},
+        {"a JPEG format", AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_UNSPECIFIED, 16},
+        {"grey, unstated", AV_PIX_FMT_GRAY8, AVCOL_RANGE_UNSPECIFIED, 16},
+    };
+    for (const Case& c : cases) {
+        FrameOwner picture = Make({16, 16, c.format, c.range, AVCOL_SPC_UNSPECIFIED}, 16);
+        ASSERT_TRUE(picture) << c.what;
+        for (const int size : {16, 32}) {
+            PictureConverter converter(size, size);
+            std::vector<uint8_t> target(static_cast<size_t>(size) * size * 4);
+            ASSERT_TRUE(converter.Convert(*picture, target.data(), size * 4)) << c.what;
+            for (size_t i = 0; i < target.size(); ++i) {
+                ASSERT_NEAR(target[i], i % 4 == 3 ? 255 : c.grey, 2) << c.what << " at " << size << ", byte " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
