@@ -83,12 +83,11 @@ LUMORA_INLINE bool Settled(const Estimate& increment, double base) {
 
 // Whether 2^-200 <= |v| < 2^201 (false for a NaN): the estimates' bounds are worked out for a
 // state within this range, where no step can overflow or leave the normal range; streams
-// keep far inside it. The tests here are on bits and combined with &, not &&: one branch
-// per estimate.
+// keep far inside it. The tests here are on bits, which compilers combine without branches.
 LUMORA_INLINE bool Moderate(double v) { return ((Bits(v) >> 52) & 0x7ff) - (1023 - 200) <= 400; }
 
 // Whether v is +-0 or moderate.
-LUMORA_INLINE bool ZeroOrModerate(double v) { return ((Bits(v) << 1) == 0) | Moderate(v); }
+LUMORA_INLINE bool ZeroOrModerate(double v) { return (Bits(v) << 1) == 0 || Moderate(v); }
 
 // Whether 0 <= v <= 1 (false for -0.0 and a NaN).
 LUMORA_INLINE bool WithinZeroToOne(double v) { return Bits(v) <= Bits(1.0); }
@@ -164,7 +163,8 @@ LUMORA_INLINE Estimate EstimatedIncrement(const GainState& g, double b, double c
 // keep it there), a quotient of the blend that is zero or moderate, a stream the estimates
 // take. The magnitude t <= 1, and b and c are zero or at least 2^-54.
 LUMORA_INLINE bool GainEstimateHolds(const GainState& g, double q, const Rates& rates) {
-    return Moderate(g.gain) & Moderate(g.inverseLevel) & WithinZeroToOne(g.blend) & ZeroOrModerate(q) & rates.estimable;
+    return Moderate(g.gain) && Moderate(g.inverseLevel) && WithinZeroToOne(g.blend) && ZeroOrModerate(q) &&
+           rates.estimable;
 }
 
 // A sample within full scale, of magnitude t: the per-sample rule pulls t toward 0.5, the
@@ -176,7 +176,7 @@ LUMORA_INLINE void Follow(GainState& g, double t, double inputMagnitude, const R
     const double q = Quotient((0.03125 - g.meanLevel) * g.blend, g.inverseLevel);
     const Estimate increment = EstimatedIncrement<Powers>(g, b, c, q, inputMagnitude, rates);
     double gain = increment.value + g.gain;
-    if (__builtin_expect(!(GainEstimateHolds(g, q, rates) & Settled(increment, g.gain)), 0)) {
+    if (__builtin_expect(!(GainEstimateHolds(g, q, rates) && Settled(increment, g.gain)), 0)) {
         gain = RulesGain<Powers>(g, b, c, q, rates);
     }
     g.blendVelocity = g.blendVelocity - Quotient((0.5 - g.meanLevel) * g.blend, rates.perSecond);
@@ -207,7 +207,7 @@ LUMORA_INLINE void TrackLevels(GainState& g, double u, const Rates& rates) {
     const Estimate step = EstimatedLevelStep(g.inverseLevel, u, rates);
     double inverseLevel = step.value + g.inverseLevel;
     // The bound holds for a moderate inverse level, u within 0 .. 1 and 8 samples a second or more.
-    if (__builtin_expect(!(Moderate(g.inverseLevel) & rates.estimable & Settled(step, g.inverseLevel)), 0)) {
+    if (__builtin_expect(!(Moderate(g.inverseLevel) && rates.estimable && Settled(step, g.inverseLevel)), 0)) {
         inverseLevel = RulesInverseLevel(g.inverseLevel, u, rates);
     }
     g.inverseLevel = inverseLevel;
