@@ -112,7 +112,7 @@ LUMORA_INLINE double RoundedCube(double c) {
 
 // The same powers by plain products, as the rounded evaluations begin (six squarings; a
 // square and a product): within a relative 2^-47 and 2^-51 of the powers while these are
-// normal, for predictions that the rounded powers then confirm.
+// normal, for the gain stage's estimates, whose bounds allow for these errors.
 LUMORA_INLINE double EstimatedPower64(double b) {
     double power = b * b;
 #pragma GCC unroll 5
