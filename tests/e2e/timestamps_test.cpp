@@ -45,16 +45,16 @@ size_t DeviceFrameBytes(int bits, int channels) { return static_cast<size_t>(bit
 // player unpauses it (the clock does not count it; the same is allowed for in the A/V sync
 // tests, which run in the normal build only). A capture whose sounds all come one period
 // (2048 frames at these files' 48 kHz) late is taken to begin with that period.
-double PausedLeadIn(double firstSound, double expected, int rate) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const double period = 2048.0 / rate;
-    if (std::abs(firstSound - expected - period) < std::abs(firstSound - expected)) return period;
+constexpr bool kSanitized = true;
 #else
-    (void)firstSound;
-    (void)expected;
-    (void)rate;
+constexpr bool kSanitized = false;
 #endif
-    return 0.0;
+
+double PausedLeadIn(double firstSound, double expected, int rate) {
+    const double period = 2048.0 / rate;
+    const bool oneLate = std::abs(firstSound - expected - period) < std::abs(firstSound - expected);
+    return kSanitized && oneLate ? period : 0.0;
 }
 
 bool Silent(const std::vector<uint8_t>& bytes, size_t frame, size_t frameBytes) {

@@ -139,6 +139,15 @@ YuvColour YuvOf(const TestPatternColour& c) {
     return {static_cast<int>(std::lround(y)), static_cast<int>(std::lround(u)), static_cast<int>(std::lround(v))};
 }
 
+// Every sample of each plane of a 4:2:0 picture at the colour's level.
+void FillSolid(AVFrame* picture, const PictureLevels& levels) {
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? picture->height : picture->height / 2;
+        const int level = plane == 0 ? levels.y : plane == 1 ? levels.cb : levels.cr;
+        for (int y = 0; y < rows; ++y) std::memset(picture->data[plane] + y * picture->linesize[plane], level, picture->linesize[plane]);
+    }
+}
+
 void FillQuadrants(AVFrame* picture, int64_t number) {
     const int grey = TestPatternGrey(number);
     const YuvColour colours[4] = {YuvOf(kPatternRed), YuvOf(kPatternGreen), YuvOf(kPatternBlue),
@@ -345,19 +354,11 @@ bool MediaWriter::EncodeVideoFrame(std::string* error) {
     if (syncMarks) {
         // White (full-range luma in a limited-range stream) at whole seconds, else black.
         const bool white = video.nextPts % 10 == 0;
-        for (int plane = 0; plane < 3; ++plane) {
-            const int rows = plane == 0 ? codec->height : codec->height / 2;
-            const int level = plane == 0 ? (white ? 235 : 16) : 128;
-            for (int y = 0; y < rows; ++y) std::memset(frame->data[plane] + y * frame->linesize[plane], level, frame->linesize[plane]);
-        }
+        FillSolid(frame.get(), PictureLevels{white ? 235 : 16, 128, 128});
     } else if (quadrants) {
         FillQuadrants(frame.get(), video.nextPts);
     } else if (solid) {
-        for (int plane = 0; plane < 3; ++plane) {
-            const int rows = plane == 0 ? codec->height : codec->height / 2;
-            const int level = plane == 0 ? levels.y : plane == 1 ? levels.cb : levels.cr;
-            for (int y = 0; y < rows; ++y) std::memset(frame->data[plane] + y * frame->linesize[plane], level, frame->linesize[plane]);
-        }
+        FillSolid(frame.get(), levels);
     } else {
         for (int plane = 0; plane < 3; ++plane) {
             const int rows = plane == 0 ? codec->height : codec->height / 2;
