@@ -99,15 +99,32 @@ uint8_t ModifiersOf(const QKeyEvent& event) {
     return modifiers;
 }
 
+// The characters a player may take, whichever keys make them on the keyboard's layout.
+bool IsPlayerCharacter(const QKeyEvent& event) {
+    const QString text = event.text();
+    return text == QStringLiteral("<") || text == QStringLiteral(">");
+}
+
+// A character key without Ctrl or Alt: its character as WM_CHAR, on each press and repeat.
+bool PostCharacter(WindowObject* target, const QKeyEvent& event) {
+    if ((event.modifiers() & Qt::ControlModifier) != 0) return false;
+    if (event.type() == QEvent::KeyPress) {
+        const LPARAM stroke = 1 | (event.isAutoRepeat() ? kKeyWasDown : 0);
+        MessageQueue::Instance().Post(MSG{target->Handle(), WM_CHAR, event.text().at(0).unicode(), stroke, MessageTime(), {0, 0}});
+    }
+    return true;
+}
+
 // A key without Alt on any of a top-level window's controls goes to that window, so the keys
 // act on the window whichever control has the focus; the controls never see it (a focused
 // button would click on Space a second time).
 bool PostKey(QWidget* receiver, const QKeyEvent& event) {
     if ((event.modifiers() & Qt::AltModifier) != 0) return false;
-    WPARAM code = 0;
-    if (!VirtualKeyOf(event.key(), &code)) return false;
     WindowObject* target = WindowTable::Instance().FindByWidget(receiver->window());
     if (target == nullptr || target->Parent() != nullptr) return false;
+    if (IsPlayerCharacter(event)) return PostCharacter(target, event);
+    WPARAM code = 0;
+    if (!VirtualKeyOf(event.key(), &code)) return false;
     const bool pressed = event.type() == QEvent::KeyPress;
     const LPARAM stroke = 1 | (!pressed || event.isAutoRepeat() ? kKeyWasDown : 0);
     MessageQueue::Instance().Post(
