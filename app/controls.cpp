@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/note_texts.h"
+#include "app/on_screen_display.h"
 #include "app/player_state.h"
 #include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
@@ -31,9 +33,11 @@ void TogglePlayPause() {
     if (player.isPlaying) {
         if (player.mediaControl != nullptr) player.mediaControl->Run();
         SetWindowTextW(player.playButton, u"∥");
+        ShowNote(u"Playing");
     } else {
         if (player.mediaControl != nullptr) player.mediaControl->Pause();
         SetWindowTextW(player.playButton, u"＞");
+        ShowNote(u"Paused");
     }
 }
 
@@ -60,6 +64,8 @@ void LeaveFullScreen() {
 void SeekTo(double position) {
     if (player.mediaPosition != nullptr) player.mediaPosition->put_CurrentPosition(position);
     NoteMediaPlayerSeek();
+    BuildSeekNote(position, player.duration, &player.textBuffer);
+    ShowNote(player.textBuffer.Data());
 }
 
 // A failed poll keeps the stored position, so steps between two ticks still add up.

@@ -3,6 +3,7 @@
 #include "amplifier/amplifier_filter.h"
 #include "app/clock_text.h"
 #include "app/media_information.h"
+#include "app/on_screen_display.h"
 #include "app/placement.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
@@ -134,6 +135,7 @@ void ReleaseIfSet(Interface* face) {
 LRESULT OnCreate(HWND window) {
     CreateControls(window);
     CreateFonts();
+    CreateOnScreenDisplay(window);
     SetUpSeekBar(window);
     ShowPathAndCaption(window);
     if (!ConnectGraph(window) || !InsertAmplifier()) {

@@ -6,6 +6,7 @@
 #include "amplifier/audio_seen.h"
 #include "app/clock_text.h"
 #include "app/covered_window_escape.h"
+#include "app/on_screen_display.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
 #include "platform/win32/base/messages.h"
@@ -42,5 +43,6 @@ LRESULT OnTimer() {
     BuildPositionText(player.currentPosition, &player.textBuffer);
     SetWindowTextW(player.positionEdit, player.textBuffer.Data());
     EscapeStep();
+    TickOnScreenDisplay();
     return 0;
 }

@@ -23,6 +23,7 @@ struct PlayerState {
     HWND durationEdit = nullptr;
     HWND positionEdit = nullptr;
     HWND playButton = nullptr;
+    HWND noteWindow = nullptr;  // the on-screen note over the top-left of the client area
     HFONT normalFont = nullptr;
     HFONT smallFont = nullptr;
     SCROLLINFO seekBar = {};
@@ -50,6 +51,8 @@ struct PlayerState {
     bool isPlaying = false;
     bool isMuted = false;
     bool isSmall = false;
+
+    int32_t noteTicks = 0;  // timer ticks the note still shows
 
     RECT homeRect = {};
     RECT targetRect = {};

@@ -34,6 +34,7 @@ constexpr const char* kHelp =
     "  right click on the window   switch the home size between normal and smaller\n"
     "  the scroll bar is the seek bar: arrows step 1/60 s, the trough 5 s, the thumb seeks\n"
     "  where it is released, a middle click jumps there\n"
+    "For 1.5 s after a control acts, a note at the window's top-left says what it did.\n"
     "\n"
     "A file that cannot be played closes the window at once, with one line\n"
     "\"lumora: FILE: REASON\" on standard error. The exit status is always 0.\n"
