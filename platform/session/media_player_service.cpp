@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/session/file_url.h"
+#include "platform/crt/file_url.h"
 #include "platform/session/mpris_player.h"
 #include "platform/session/mpris_root.h"
 #include "platform/win32/base/messages.h"
