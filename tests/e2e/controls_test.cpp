@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "app/layout.h"
@@ -24,10 +20,9 @@
 #include "platform/win32/desktop/scroll_bar.h"
 #include "platform/win32/desktop/window_scroll_bar.h"
 #include "platform/win32/windows/window_object.h"
-#include "platform/win32/windows/window_table.h"
 #include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
-#include "tests/support/in_process_player.h"
+#include "tests/support/in_process_player_test.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_client.h"
@@ -43,8 +38,6 @@ constexpr int kRate = 44100;
 // The test files' audio: stereo, 16-bit.
 constexpr int kChannels = 2;
 constexpr size_t kFrameBytes = kChannels * 2;
-
-WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
 
 QScrollBar* SeekBarWidget() { return static_cast<FrameWindow*>(Own(player.mainWindow))->ScrollBar(); }
 
@@ -69,21 +62,6 @@ XRect SeekBarPartInTopLevel(QStyle::SubControl part) {
     return InTopLevel(bar, bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar));
 }
 
-// The position text for a position below an hour, formatted here on its own: MM:SS.t, cut.
-std::u16string PositionTextOf(double seconds) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d.%d", static_cast<int>(seconds / 60), static_cast<int>(seconds) % 60,
-                  static_cast<int>(seconds * 10) % 10);
-    return std::u16string(text, text + std::strlen(text));
-}
-
-// GUI thread: a tick has polled the graph since it last moved.
-bool PolledTheGraph() {
-    REFTIME position = -1.0;
-    player.mediaPosition->get_CurrentPosition(&position);
-    return player.currentPosition == position;
-}
-
 // GUI thread.
 LONG FullScreenMode() {
     LONG mode = 12345;
@@ -91,20 +69,8 @@ LONG FullScreenMode() {
     return mode;
 }
 
-double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
-
-class Controls : public ::testing::Test {
+class Controls : public InProcessPlayerTest {
 protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        session->UseAsDefaultDisplay();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-        capture = scratch.File("played.raw");
-        UseDiskAudio(capture);
-    }
-
     // A file of the test signal, decoded for reference.
     std::string Make(const std::string& name, double seconds, int rate = kRate) {
         const std::string path = scratch.File(name);
@@ -123,18 +89,6 @@ protected:
         std::string error;
         EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
         return path;
-    }
-
-    InProcessPlayer& Start(const std::string& path) {
-        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-        return *run;
-    }
-
-    template <class Read>
-    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
-    template <class Condition>
-    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return run->WaitOnGuiThread(condition, timeout);
     }
 
     // From the driver: a rectangle of the main window's top-level X window on the screen, from
@@ -162,15 +116,6 @@ protected:
         const int y = (area.top + area.bottom) / 2;
         EXPECT_TRUE(RunXdotool(*session, {"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat",
                                           std::to_string(count), "--delay", "60", button}));
-    }
-
-    // From the driver: the graph's own idea of the position.
-    double GraphPosition() {
-        return Gui([] {
-            REFTIME position = -1.0;
-            player.mediaPosition->get_CurrentPosition(&position);
-            return position;
-        });
     }
 
     // Moves the main window's frame to (x, y) and gives its client area (scroll bar
@@ -207,34 +152,14 @@ protected:
         return 0;
     }
 
-    bool ButtonShows(const std::u16string& text) {
-        return WaitForGui([&] { return WindowText(player.playButton) == text; });
-    }
-
     // Saves the main window as the X server shows it, frame included.
     void Screenshot(const std::string& name) {
         const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
-        Screenshot(name, client->OuterRect(native).value_or(XRect{}));
+        InProcessPlayerTest::Screenshot(name, client->OuterRect(native).value_or(XRect{}));
     }
-    void Screenshot(const std::string& name, const XRect& outer) {
-        const std::vector<uint32_t> pixels = client->CapturePixels(outer);
-        ASSERT_FALSE(pixels.empty());
-        const int width = outer.right - outer.left;
-        const int height = outer.bottom - outer.top;
-        QImage image(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) image.setPixel(x, y, pixels[static_cast<size_t>(y) * width + x] | 0xFF000000u);
-        }
-        std::filesystem::create_directories(LUMORA_ARTIFACT_DIR);
-        EXPECT_TRUE(image.save(QString::fromStdString(std::string(LUMORA_ARTIFACT_DIR) + "/" + name)));
-    }
+    using InProcessPlayerTest::Screenshot;
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-    ScratchDirectory scratch;
-    std::string capture;
     DecodedAudio reference;
-    std::unique_ptr<InProcessPlayer> run;
 };
 
 }  // namespace
