@@ -414,30 +414,6 @@ TEST_F(Controls, RightClicksBesideAndOnTheVideoSwitchTheHomeSize) {
     EXPECT_EQ(lumora.Run(), 0);
 }
 
-// Alt+Enter on the window puts the video on the whole screen; on the full-screen video it
-// reaches the player through the message drain and brings the window back.
-TEST_F(Controls, AltEnterSwitchesTheVideoToFullScreenAndBack) {
-    const std::string path = MakeVideo("clip.mp4", 6.0, 6.0);
-    InProcessPlayer& lumora = Start(path);
-    lumora.Drive([&] {
-        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
-        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
-        ASSERT_TRUE(client->Activate(native));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
-        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
-        uint32_t full = 0;
-        ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0; }));
-        EXPECT_NE(full, native);
-        EXPECT_TRUE(WaitUntil([&] { return client->ActiveWindow() == full; })) << "the keyboard goes to the video";
-        Screenshot("controls_full_screen.png", client->Screen());
-        ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
-        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OAFALSE; }));
-        EXPECT_TRUE(WaitUntil([&] { return FullScreenWindow() == 0; }));
-        EXPECT_TRUE(Gui([] { return player.isPlaying; }));
-    });
-    EXPECT_EQ(lumora.Run(), 0);
-}
-
 // The keys act on the player whichever control has the focus: the button (which would click
 // once more on Space) or the information text. Paused, the steps can be checked exactly.
 TEST_F(Controls, KeysPauseStepMuteAndQuitWhicheverControlHasTheFocus) {
@@ -496,24 +472,38 @@ TEST_F(Controls, CtrlWClosesAndWAloneDoesNot) {
     EXPECT_EQ(lumora.Run(), 0);
 }
 
-// f on the window and, through the message drain, on the full-screen video; Escape leaves.
-TEST_F(Controls, FSwitchesTheVideoToFullScreenAndBackAndEscapeLeavesIt) {
+// Each key puts the video on the whole screen from the window and, pressed on the full-screen
+// video, reaches the player through the message drain and brings the window back; Escape
+// leaves full screen too.
+struct FullScreenKeyCase {
+    const char* name;
+    const char* key;  // as xdotool names it
+};
+
+void PrintTo(const FullScreenKeyCase& test, std::ostream* out) { *out << test.name; }
+
+class FullScreenKey : public Controls, public ::testing::WithParamInterface<FullScreenKeyCase> {};
+
+TEST_P(FullScreenKey, SwitchesTheVideoToFullScreenAndBackAndEscapeLeavesIt) {
     const std::string path = MakeVideo("clip.mp4", 8.0, 8.0);
+    const std::string key = GetParam().key;
     InProcessPlayer& lumora = Start(path);
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
         const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
         ASSERT_TRUE(client->Activate(native));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "f"}));
+        ASSERT_TRUE(RunXdotool(*session, {"key", key}));
         EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
         uint32_t full = 0;
         ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0; }));
-        ASSERT_TRUE(WaitUntil([&] { return client->ActiveWindow() == full; }));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "f"}));
+        EXPECT_NE(full, native);
+        ASSERT_TRUE(WaitUntil([&] { return client->ActiveWindow() == full; })) << "the keyboard goes to the video";
+        Screenshot(std::string("controls_full_screen_") + GetParam().name + ".png", client->Screen());
+        ASSERT_TRUE(RunXdotool(*session, {"key", key}));
         EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OAFALSE; }));
         EXPECT_TRUE(WaitUntil([&] { return FullScreenWindow() == 0; }));
         ASSERT_TRUE(client->Activate(native));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "f"}));
+        ASSERT_TRUE(RunXdotool(*session, {"key", key}));
         EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
         ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0 && client->ActiveWindow() == full; }));
         ASSERT_TRUE(RunXdotool(*session, {"key", "Escape"}));
@@ -523,6 +513,10 @@ TEST_F(Controls, FSwitchesTheVideoToFullScreenAndBackAndEscapeLeavesIt) {
     });
     EXPECT_EQ(lumora.Run(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, FullScreenKey,
+                         ::testing::Values(FullScreenKeyCase{"AltEnter", "alt+Return"}, FullScreenKeyCase{"F", "f"}),
+                         [](const ::testing::TestParamInfo<FullScreenKeyCase>& info) { return std::string(info.param.name); });
 
 // Alt+F4 or the window manager's close on the full-screen video is closing the player.
 TEST_F(Controls, ClosingTheFullScreenVideoClosesThePlayer) {
