@@ -147,11 +147,7 @@ TEST_F(MediaControls, PlayPausePausesWithSilenceAndThePlayGlyphThenResumes) {
     });
     EXPECT_EQ(lumora.Run(), 0);
 
-    const SilentStretch pause = OneSilentStretch(ReadBytes(capture), AmplifiedReference(reference), kFrameBytes, 0);
-    EXPECT_TRUE(pause.silent) << "the stream and the pause's silence, nothing else, from frame " << pause.sharedStart;
-    EXPECT_NEAR(static_cast<double>(pause.playedFrames) / kRate, Seconds(resumed - paused), 0.15)
-        << "the device played silence while paused";
-    EXPECT_EQ(pause.expectedFrames, 0u) << "and otherwise every sample once, in order";
+    ExpectPlayedWithOnePause(reference, Seconds(resumed - paused));
 }
 
 // Paused, the position moves only by the seeks, so each can be checked to the graph's 100 ns;

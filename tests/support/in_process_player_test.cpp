@@ -8,6 +8,7 @@
 
 #include "app/player_state.h"
 #include "platform/win32/windows/window_table.h"
+#include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
 
 void InProcessPlayerTest::SetUp() {
@@ -33,6 +34,15 @@ double InProcessPlayerTest::GraphPosition() {
 
 bool InProcessPlayerTest::ButtonShows(const std::u16string& text) {
     return WaitForGui([&] { return WindowText(player.playButton) == text; });
+}
+
+void InProcessPlayerTest::ExpectPlayedWithOnePause(const DecodedAudio& reference, double seconds) {
+    const size_t frameBytes = DeviceFrameBytes(reference);
+    const SilentStretch pause = OneSilentStretch(ReadBytes(capture), AmplifiedReference(reference), frameBytes, DeviceSilence(reference));
+    EXPECT_TRUE(pause.silent) << "the stream and the pause's silence, nothing else, from frame " << pause.sharedStart;
+    EXPECT_NEAR(static_cast<double>(pause.playedFrames) / reference.sampleRate, seconds, 0.15)
+        << "the device played silence while paused";
+    EXPECT_EQ(pause.expectedFrames, 0u) << "and otherwise every sample once, in order";
 }
 
 void InProcessPlayerTest::Screenshot(const std::string& name, const XRect& area) {

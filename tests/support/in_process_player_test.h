@@ -32,6 +32,9 @@ protected:
     double GraphPosition();
     // From the driver: waits until the play button shows `text`.
     bool ButtonShows(const std::u16string& text);
+    // After the run: the device played the amplified `reference`, every sample once and in
+    // order, with one stretch of silence in it as long as a pause of `seconds` (within 0.15 s).
+    void ExpectPlayedWithOnePause(const DecodedAudio& reference, double seconds);
     // Saves what the X server shows in `area` as an image in the build's artifacts.
     void Screenshot(const std::string& name, const XRect& area);
 
