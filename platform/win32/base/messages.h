@@ -9,6 +9,7 @@ constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
@@ -29,6 +30,9 @@ constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_SPACE = 0x20;
 constexpr WPARAM VK_LEFT = 0x25;
 constexpr WPARAM VK_RIGHT = 0x27;
+
+// WM_SETTINGCHANGE wParam: the work area (or the monitors under it) changed.
+constexpr WPARAM SPI_SETWORKAREA = 0x002F;
 
 // Key message lParam: set for a repeated press (and every release).
 constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
