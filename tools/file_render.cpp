@@ -8,7 +8,7 @@
 #include <string>
 
 extern "C" {
-#include <libavutil/log.h>
+#include <libavutil/samplefmt.h>
 }
 
 #include "amplifier/amplifier_filter.h"
@@ -27,7 +27,7 @@ extern "C" {
 #include "tools/progress_line.h"
 #include "tools/render_help.h"
 #include "tools/replacing_file.h"
-#include "tools/sound_decoded.h"
+#include "platform/media/graph/sound_decoded.h"
 
 namespace {
 
@@ -142,8 +142,6 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
         std::fprintf(stderr, "lumora-render: %s: the name must end in .wav, .flac, .ogg, .opus, .mp3 or .m4a\n%s", output, kRenderUsage);
         return 2;
     }
-    // Encoders' statistics and notes are no business of a batch tool; errors still show.
-    av_log_set_level(AV_LOG_ERROR);
     // Past a file-size limit a write must fail with a reason, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<ReplacingFile> file;
@@ -166,7 +164,7 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
     }
     const AudioFileSummary summary = renderer->Summary();
     if (!SoundWasDecoded(built.graph.Get(), DurationOf(built.graph.Get()), static_cast<DWORD>(summary.inputRate))) {
-        return Fail(input, "no sound could be decoded");
+        return Fail(input, kNoSoundDecoded);
     }
     if (!file->Commit(&reason)) return Fail(output, reason);
     PrintSummary(output, *type, summary);

@@ -407,6 +407,7 @@ bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std:
     AVDictionary* options = nullptr;
     // The stated duration is patched in afterwards, which a checksum over it would refuse.
     if (recipe.statedSeconds > 0.0) av_dict_set(&options, "write_crc32", "0", 0);
+    if (recipe.indexFirst) av_dict_set(&options, "movflags", "+faststart", 0);
     result = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
     if (result < 0) {

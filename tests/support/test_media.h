@@ -54,6 +54,9 @@ struct MediaRecipe {
     // Matroska only: the duration its header states, shorter than the streams as many real
     // files claim; 0: the true one.
     double statedSeconds = 0.0;
+    // MP4 only: the index before the data, as phones and web videos write it, so that a file
+    // cut short still opens and promises all of its length.
+    bool indexFirst = false;
 };
 
 // The quadrant test pattern: red top left, green top right, blue bottom left, and bottom

@@ -1,7 +1,10 @@
 #include "platform/media/audio/detail/audio_device.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -44,6 +47,12 @@ void ScaleSamples(Uint8* stream, int length, double gain) {
     }
 }
 
+// The one word on a machine without sound, however often a device is opened.
+void TellPlayingSilently() {
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true)) std::fprintf(stderr, "%s: no sound device could be opened: playing silently\n", program_invocation_short_name);
+}
+
 bool InitAudio() {
     // Without this SDL installs handlers that make the process ignore SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -62,7 +71,11 @@ SDL_AudioDeviceID OpenAnyDevice(const SDL_AudioSpec& want, SDL_AudioSpec* obtain
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (!InitAudio()) return 0;
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, obtained, 0);
-    if (id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (id == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        TellPlayingSilently();
+    }
     return id;
 }
 

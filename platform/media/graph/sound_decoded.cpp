@@ -1,4 +1,4 @@
-#include "tools/sound_decoded.h"
+#include "platform/media/graph/sound_decoded.h"
 
 #include "platform/com/com_ptr.h"
 #include "platform/media/source/audio_decoding.h"

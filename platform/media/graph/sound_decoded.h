@@ -1,7 +1,10 @@
-// Whether a played or written file's sound was really decoded.
+// Whether a played or written file's sound was really decoded, and what both programs say
+// when it was not.
 #pragma once
 
 #include "platform/dshow/graph.h"
+
+inline constexpr const char* kNoSoundDecoded = "no sound could be decoded";
 
 // Whether the audio stream gave sound: not when it delivered no sample at all, nor when the
 // decoder refused packets and fewer than half the samples the duration promises came out
