@@ -51,6 +51,7 @@ struct MediaRecipe {
     // a white picture at every whole second (black between).
     bool syncMarks = false;
     std::map<std::string, std::string> tags;  // container-level metadata
+    std::map<std::string, std::string> audioTags;  // the audio stream's own (a track's title)
     // Matroska only: the duration its header states, shorter than the streams as many real
     // files claim; 0: the true one.
     double statedSeconds = 0.0;
