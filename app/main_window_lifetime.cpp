@@ -151,7 +151,7 @@ LRESULT OnCreate(HWND window) {
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
-    PublishMediaPlayer(window, player.graph, MediaPath());
+    PublishMediaPlayer(window, player.graph, MediaPath(), &player.isMuted);
     return 0;
 }
 

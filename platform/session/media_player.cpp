@@ -14,8 +14,8 @@ std::unique_ptr<MediaPlayerService>& Published() {
 
 }  // namespace
 
-void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath) {
-    Published() = MediaPlayerService::Create(mainWindow, graph, PathBytesFromWide(mediaPath));
+void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath, const bool* muted) {
+    Published() = MediaPlayerService::Create(mainWindow, graph, PathBytesFromWide(mediaPath), muted);
 }
 
 void RefreshMediaPlayer() {

@@ -8,8 +8,10 @@
 
 // Publishes the playing graph of `mainWindow` for the file at `mediaPath`. Requests from the
 // bus are posted to the window as WM_MEDIACOMMAND (media_commands.h) and WM_CLOSE. Keeps
-// references of its own on the graph's interfaces until WithdrawMediaPlayer.
-void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath);
+// references of its own on the graph's interfaces until WithdrawMediaPlayer. `muted` is the
+// player's own mute state, read at each refresh until then: a file without sound mutes all
+// the same, with no volume of the graph to show it.
+void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath, const bool* muted);
 // After each message the window has handled: tells the bus what changed.
 void RefreshMediaPlayer();
 // The position has been set by a control; the next refresh announces it.

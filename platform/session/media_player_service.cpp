@@ -48,11 +48,11 @@ QVariantMap MetadataOf(const PlayerGraph& graph, const QString& trackId, const s
 }  // namespace
 
 std::unique_ptr<MediaPlayerService> MediaPlayerService::Create(HWND window, IGraphBuilder* graph,
-                                                               const std::string& pathBytes) {
+                                                               const std::string& pathBytes, const bool* muted) {
     if (!SessionBusNamed()) return nullptr;
     QDBusConnection connection = QDBusConnection::sessionBus();
     if (!connection.isConnected()) return nullptr;
-    std::unique_ptr<MediaPlayerService> service(new MediaPlayerService(window, graph, pathBytes, connection));
+    std::unique_ptr<MediaPlayerService> service(new MediaPlayerService(window, graph, pathBytes, muted, connection));
     if (!connection.registerObject(kObjectPath, service.get(), QDBusConnection::ExportAdaptors)) return nullptr;
     if (!connection.registerService(service->serviceName)) {
         connection.unregisterObject(kObjectPath);
@@ -63,9 +63,9 @@ std::unique_ptr<MediaPlayerService> MediaPlayerService::Create(HWND window, IGra
 }
 
 MediaPlayerService::MediaPlayerService(HWND window, IGraphBuilder* playerGraph, const std::string& pathBytes,
-                                       QDBusConnection busConnection)
+                                       const bool* muted, QDBusConnection busConnection)
     : window(window),
-      graph(playerGraph),
+      graph(playerGraph, muted),
       connection(std::move(busConnection)),
       serviceName(QStringLiteral("org.mpris.MediaPlayer2.lumora.instance%1").arg(getpid())),
       screenSaver(connection) {

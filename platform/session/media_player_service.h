@@ -19,9 +19,10 @@ class MprisPlayer;
 class MediaPlayerService final : public QObject {
 public:
     // Null when there is no session bus or the name cannot be had. The service keeps
-    // references of its own on the graph's interfaces until it goes; `window` must outlive
-    // it. GUI thread, as every member.
-    static std::unique_ptr<MediaPlayerService> Create(HWND window, IGraphBuilder* graph, const std::string& pathBytes);
+    // references of its own on the graph's interfaces until it goes; `window` and the
+    // player's mute state `muted` must outlive it. GUI thread, as every member.
+    static std::unique_ptr<MediaPlayerService> Create(HWND window, IGraphBuilder* graph, const std::string& pathBytes,
+                                                      const bool* muted);
     // Leaves the bus and lets the screen sleep again.
     ~MediaPlayerService() override;
 
@@ -42,7 +43,8 @@ public:
     void NoteSeek() { seeked = true; }
 
 private:
-    MediaPlayerService(HWND window, IGraphBuilder* graph, const std::string& pathBytes, QDBusConnection connection);
+    MediaPlayerService(HWND window, IGraphBuilder* graph, const std::string& pathBytes, const bool* muted,
+                       QDBusConnection connection);
     void AnnounceChanges(const QString& interfaceName, const QVariantMap& changed);
 
     HWND window;

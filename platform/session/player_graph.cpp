@@ -8,9 +8,6 @@
 
 namespace {
 
-// The platform's volume for silence, in hundredths of a decibel.
-constexpr LONG kSilence = -10000;
-
 void TakeFirst(IAMMediaContent* content, HRESULT (IAMMediaContent::*getter)(BSTR*), std::u16string* field) {
     BSTR value = nullptr;
     if (!field->empty() || FAILED((content->*getter)(&value)) || value == nullptr) return;
@@ -22,10 +19,9 @@ void TakeFirst(IAMMediaContent* content, HRESULT (IAMMediaContent::*getter)(BSTR
 
 int64_t MicrosecondsOf(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e6)); }
 
-PlayerGraph::PlayerGraph(IGraphBuilder* graph) {
+PlayerGraph::PlayerGraph(IGraphBuilder* graph, const bool* muted) : muted(muted) {
     graph->QueryInterface(IID_IMediaControl, control.PutVoid());
     graph->QueryInterface(IID_IMediaPosition, position.PutVoid());
-    graph->QueryInterface(IID_IBasicAudio, audio.PutVoid());
     ComPtr<IBasicVideo> basicVideo;
     LONG width = 0;
     if (SUCCEEDED(graph->QueryInterface(IID_IBasicVideo, basicVideo.PutVoid())) &&
@@ -59,8 +55,7 @@ PlayerSnapshot PlayerGraph::Read() const {
     }
     REFTIME now = 0;
     if (position && SUCCEEDED(position->get_CurrentPosition(&now))) snapshot.positionUs = MicrosecondsOf(now);
-    LONG volume = 0;
-    snapshot.muted = audio && SUCCEEDED(audio->get_Volume(&volume)) && volume <= kSilence;
+    snapshot.muted = *muted;
     LONG mode = OAFALSE;
     snapshot.fullScreen = video && SUCCEEDED(video->get_FullScreenMode(&mode)) && mode != OAFALSE;
     return snapshot;

@@ -1,5 +1,6 @@
 // The player's graph as the media controls read it: what the window's handlers have made of
-// it (running or paused, the position, the volume, full screen) and the file's tags.
+// it (running or paused, the position, full screen), the player's mute state and the file's
+// tags.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,10 @@ struct PlayerSnapshot {
 
 class PlayerGraph {
 public:
-    // Takes references of its own on the graph's control, position, audio and video
-    // interfaces, held until it goes. GUI thread, as every member.
-    explicit PlayerGraph(IGraphBuilder* graph);
+    // Takes references of its own on the graph's control, position and video interfaces,
+    // held until it goes; `muted` is the player's own mute state, which outlives it. GUI
+    // thread, as every member.
+    PlayerGraph(IGraphBuilder* graph, const bool* muted);
 
     PlayerSnapshot Read() const;
     bool HasVideo() const { return hasVideo; }
@@ -37,7 +39,7 @@ private:
 
     ComPtr<IMediaControl> control;
     ComPtr<IMediaPosition> position;
-    ComPtr<IBasicAudio> audio;
+    const bool* muted;
     ComPtr<IVideoWindow> video;
     bool hasVideo = false;
     int64_t lengthUs = 0;

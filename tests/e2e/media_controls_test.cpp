@@ -93,9 +93,9 @@ protected:
         return path;
     }
 
-    std::string MakeVideo(double seconds) {
+    std::string MakeVideo(double seconds, const char* audioEncoder = "aac") {
         const std::string path = scratch.File("clip.mp4");
-        MediaRecipe recipe = AudioRecipe("mp4", "aac", "", kRate, 2, seconds);
+        MediaRecipe recipe = AudioRecipe("mp4", audioEncoder, "", kRate, 2, seconds);
         recipe.withVideo = true;
         recipe.videoSeconds = seconds;
         std::string error;
@@ -293,6 +293,28 @@ TEST_F(MediaControls, MetadataCarriesTheTagsVolumeIsTheMuteAndQuitCloses) {
     });
     EXPECT_EQ(lumora.Run(), 0);
     EXPECT_EQ(Shell("playerctl -l").out, "") << "the name is gone with the player";
+}
+
+// A video without sound has no volume in its graph, yet the player mutes it all the same;
+// the bus once said 1.0 throughout.
+TEST_F(MediaControls, TheVolumeIsThePlayersMuteAlsoWithoutSound) {
+    const std::string path = MakeVideo(8.0, "");
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        ASSERT_FALSE(Gui([] { return player.hasAudio; }));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        Playerctl("volume 0");
+        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return !player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000") << "a mute from the keyboard is on the bus too";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
 }
 
 // With video the bus can switch full screen, through the same handler as Alt+Enter.
