@@ -13,7 +13,7 @@ LRESULT OnGraphEvent() {
     LONG_PTR param1 = 0;
     LONG_PTR param2 = 0;
     while (SUCCEEDED(player.mediaEvents->GetEvent(&code, &param1, &param2, 0))) {
-        if (code == EC_COMPLETE) ReportUndecodedSound();
+        if (code == EC_COMPLETE) ReportDecodedSound();
         if (code == EC_COMPLETE || code == EC_USERABORT) PostMessageW(player.mainWindow, WM_CLOSE, 0, 0);
         if (code == EC_FULLSCREEN_LOST) FitWindowAfterFullScreen();
         player.mediaEvents->FreeEventParams(code, param1, param2);

@@ -29,7 +29,7 @@
 #include "platform/media/graph/render_failure.h"
 #include "tools/file_render.h"
 #include "tools/render_help.h"
-#include "platform/media/graph/sound_decoded.h"
+#include "tools/sound_decoded.h"
 
 namespace {
 
@@ -186,10 +186,7 @@ int Render(const char* name) {
                      outcome == PlayOutcome::Stalled ? "playback stopped making progress" : "playback stopped before the end");
         return 1;
     }
-    if (sampleRate != 0 && !SoundWasDecoded(graph.Get(), duration, sampleRate)) {
-        std::fprintf(stderr, "lumora-render: %s: %s\n", name, kNoSoundDecoded);
-        return 1;
-    }
+    if (sampleRate != 0 && !CheckDecodedSound(graph.Get(), name)) return 1;
     std::printf("Played to the end.\n");
     return 0;
 }

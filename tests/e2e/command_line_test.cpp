@@ -76,11 +76,12 @@ protected:
     ScratchDirectory scratch;
 };
 
-// A 10 s video (H.264 and AAC) cut short. With its index at the end, as a camera writes it
-// while recording, the first 20,000 bytes do not open. With the index first, as phones and
-// web videos have it, the file cut just after the index opens and promises 10 s, and its
-// decoders get nothing but the start of one packet.
-std::vector<uint8_t> CutVideo(const ScratchDirectory& scratch, bool indexFirst) {
+// A 10 s video (H.264 and AAC) cut after `length` bytes, or 0: just after its index. With
+// its index at the end, as a camera writes it while recording, the first 20,000 bytes do not
+// open. With the index first, as phones and web videos have it, the file cut just after the
+// index opens and promises 10 s, and its decoders get nothing but the start of one packet;
+// cut later, it plays what it holds.
+std::vector<uint8_t> CutVideo(const ScratchDirectory& scratch, bool indexFirst, size_t length) {
     MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 10.0);
     recipe.withVideo = true;
     recipe.videoWidth = 640;
@@ -90,8 +91,7 @@ std::vector<uint8_t> CutVideo(const ScratchDirectory& scratch, bool indexFirst) 
     const std::string whole = scratch.File("whole.mp4");
     EXPECT_TRUE(WriteTestMedia(whole, recipe, &error)) << error;
     std::vector<uint8_t> bytes = ReadBytes(whole);
-    size_t length = 20000;
-    if (indexFirst) {
+    if (length == 0) {
         // Top-level boxes: a 32-bit big-endian size, then the type.
         const auto boxSize = [&](size_t at) {
             return size_t{bytes[at]} << 24 | size_t{bytes[at + 1]} << 16 | size_t{bytes[at + 2]} << 8 | bytes[at + 3];
@@ -129,25 +129,28 @@ TEST_F(UnplayableFile, ThePlayerSaysWhyInOneLineWithTheHeadlessPlayersReason) {
 }
 
 // FFmpeg has lines of its own about such files; they once came before the reason, and the
-// video cut after its index closed the player without any reason at all.
+// video cut after its index closed the player without any word at all.
 TEST_F(UnplayableFile, ADamagedVideoGivesTheReasonAloneInBothPrograms) {
     const struct {
         const char* name;
         bool indexFirst;
-        const char* reason;
+        size_t length;
+        const char* reason;  // how lumora-render's line starts after the name
     } cases[] = {
-        {"cut_before_the_index.mp4", false, "the file is damaged or not a media file"},
-        {"cut_after_the_index.mp4", true, "no sound could be decoded"},
+        {"cut_before_the_index.mp4", false, 20000, "the file is damaged or not a media file"},
+        {"cut_after_the_index.mp4", true, 0, "no sound could be decoded"},
+        {"cut_in_the_third_second.mp4", true, 400000, "stream ended at 2."},
     };
     for (const auto& c : cases) {
         const std::string file = scratch.File(c.name);
-        ASSERT_TRUE(WriteBytes(file, CutVideo(scratch, c.indexFirst)));
-        EXPECT_EQ(RenderReason(file), c.reason) << c.name;
-        const ShellRun written = RunProgram(scratch, ShellQuoted(LUMORA_RENDER) + " -o out.wav " + ShellQuoted(file));
+        ASSERT_TRUE(WriteBytes(file, CutVideo(scratch, c.indexFirst, c.length)));
+        const std::string reason = RenderReason(file);
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << c.name << ": " << reason;
+        const ShellRun written = RunProgram(scratch, ShellQuoted(LUMORA_RENDER) + " -f -o out.wav " + ShellQuoted(file));
         EXPECT_EQ(std::count(written.err.begin(), written.err.end(), '\n'), 1) << written.err;
         const ShellRun run = RunPlayer(ShellQuoted(file));
         EXPECT_EQ(run.exitCode, 0) << c.name;
-        EXPECT_EQ(run.err, "lumora: " + file + ": " + c.reason + "\n") << c.name;
+        EXPECT_EQ(run.err, "lumora: " + file + ": " + reason + "\n") << c.name;
         // For a diagnosis, -v lets FFmpeg speak again.
         const ShellRun told = RunProgram(scratch, ShellQuoted(LUMORA_RENDER) + " -v " + ShellQuoted(file));
         EXPECT_GT(std::count(told.err.begin(), told.err.end(), '\n'), 1) << told.err;

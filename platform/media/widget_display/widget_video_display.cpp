@@ -8,8 +8,9 @@
 
 #include "platform/media/host/window_host.h"
 #include "platform/media/widget_display/detail/video_application.h"
-#include "platform/media/widget_display/detail/video_input_messages.h"
 #include "platform/media/widget_display/detail/video_widget.h"
+#include "platform/messages/input_messages.h"
+#include "platform/messages/message_codes.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ constexpr LONG kCaption = 0x00C00000;
 constexpr LONG kRefusedStyles = 0x08000000 | 0x20000000 | 0x01000000 | 0x00100000 | 0x00200000;
 // An overlapped window that clips its children and siblings.
 constexpr LONG kDefaultStyle = 0x00CF0000 | 0x06000000;
-
-// The window system's close request.
-constexpr UINT kCloseMessage = 0x0010;
 
 // The size of a window of its own that nobody has placed.
 constexpr QSize kUnplacedSize{320, 240};
@@ -217,7 +215,7 @@ void WidgetVideoDisplay::ShowLatest() {
 // window: it asks the message drain to close. Without a drain it only leaves full screen.
 bool WidgetVideoDisplay::CloseFullScreen() {
     WindowHost* host = CurrentWindowHost();
-    if (drain != 0 && host != nullptr && host->PostToWindow(drain, kCloseMessage, 0, 0)) return true;
+    if (drain != 0 && host != nullptr && host->PostToWindow(drain, WM_CLOSE, 0, 0)) return true;
     LeaveFullScreen();
     return true;
 }

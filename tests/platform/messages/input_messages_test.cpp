@@ -1,4 +1,4 @@
-#include "platform/media/widget_display/detail/video_input_messages.h"
+#include "platform/messages/input_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <QPointingDevice>
 
 namespace {
-
 
 struct MouseCase {
     const char* name;
@@ -23,7 +22,7 @@ struct MouseCase {
     LONG_PTR lParam;
 };
 
-TEST(VideoInputMessagesTest, ButtonEventsBecomeButtonMessagesWithHeldStateAndPoint) {
+TEST(InputMessagesTest, ButtonEventsBecomeButtonMessagesWithHeldStateAndPoint) {
     const MouseCase cases[] = {
         {"left press", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {5, 7}, true, 0x0201, 0x0001, 0x00070005},
         {"left release", QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, {5, 7}, true, 0x0202, 0, 0x00070005},
@@ -67,7 +66,7 @@ constexpr LONG_PTR kAlt = LONG_PTR{1} << 29;
 constexpr LONG_PTR kWasDown = LONG_PTR{1} << 30;
 constexpr LONG_PTR kUp = LONG_PTR{1} << 31;
 
-TEST(VideoInputMessagesTest, KeysBecomeKeyMessagesWithAltAsSystemKeys) {
+TEST(InputMessagesTest, KeysBecomeKeyMessagesWithAltAsSystemKeys) {
     const KeyCase cases[] = {
         {"Alt+Enter", QEvent::KeyPress, Qt::Key_Return, Qt::AltModifier, false, true, 0x0104, 0x0D, 1 | kAlt},
         {"Alt+Enter on the keypad", QEvent::KeyPress, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier, false, true, 0x0104, 0x0D, 1 | kAlt},
