@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -51,6 +54,16 @@ void ScaleSamples(Uint8* stream, int length, double gain) {
 void TellPlayingSilently() {
     static std::atomic<bool> told{false};
     if (!told.exchange(true)) std::fprintf(stderr, "%s: no sound device could be opened: playing silently\n", program_invocation_short_name);
+}
+
+// The end of a process that left a device blocked for good: the operating system closes it.
+// The usual end would flush the driver's buffered writes (SDL's disk driver writes through
+// the C library's streams) and wait on them for ever; this one flushes the program's own
+// output only.
+void EndWithoutTheDevice(int status, void*) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 bool InitAudio() {
@@ -146,14 +159,33 @@ AudioDevice::AudioDevice(const PcmFormat& format, EndedCallback ended, LostCallb
 
 AudioDevice::~AudioDevice() {
     if (id == 0) return;
+    BeginClose();
+    SDL_CloseAudioDevice(id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// From here on the device thread plays silence and calls nothing back.
+void AudioDevice::BeginClose() {
     {
         std::lock_guard<std::mutex> guard(startLock);
         closing = true;
     }
     startChanged.notify_all();
     ring->BeginFlush();
-    SDL_CloseAudioDevice(id);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioDevice::CloseWithin(std::unique_ptr<AudioDevice> device, std::chrono::milliseconds limit) {
+    if (!device) return;
+    if (device->id != 0) device->BeginClose();
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    std::thread([device = std::move(device), closed]() mutable {
+        device.reset();
+        closed->set_value();
+    }).detach();
+    if (done.wait_for(limit) == std::future_status::ready) return;
+    static std::once_flag left;
+    std::call_once(left, [] { on_exit(EndWithoutTheDevice, nullptr); });
 }
 
 const char* AudioDevice::DriverName() const { return SDL_GetCurrentAudioDriver(); }
@@ -306,7 +338,7 @@ bool AudioDevice::WaitForFirstAudio(size_t periodBytes) {
 }
 
 void AudioDevice::Feed(Uint8* stream, int length) {
-    if (NoticedLoss() || !WaitForFirstAudio(static_cast<size_t>(length))) {
+    if (closing || NoticedLoss() || !WaitForFirstAudio(static_cast<size_t>(length))) {
         std::memset(stream, obtained.silence, static_cast<size_t>(length));
         return;
     }

@@ -6,6 +6,12 @@
 #include "platform/media/audio/detail/audio_renderer_input.h"
 #include "platform/media/formats/pcm_format.h"
 
+namespace {
+
+constexpr std::chrono::milliseconds kCloseLimit{500};
+
+}  // namespace
+
 HRESULT CreateAudioRenderer(IBaseFilter** renderer) {
     if (renderer == nullptr) return E_POINTER;
     auto* created = new AudioRenderer;
@@ -59,7 +65,9 @@ HRESULT AudioRenderer::OpenDevice() {
 }
 
 // Wakes a delivery waiting for room, waits until it has returned, then closes the device
-// (which joins the device's thread).
+// (which joins the device's thread), or leaves a device that does not close within half a
+// second: the window's teardown, and with it the process, never waits on a sound device
+// that blocks for good.
 void AudioRenderer::CloseDevice() {
     if (!device) return;
     StopWatch();
@@ -71,6 +79,7 @@ void AudioRenderer::CloseDevice() {
         earlierTime = earlierTime + device->PlayedTime();
         closing = std::move(device);
     }
+    AudioDevice::CloseWithin(std::move(closing), kCloseLimit);
 }
 
 HRESULT AudioRenderer::Pause() {
