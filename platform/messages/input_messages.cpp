@@ -66,6 +66,18 @@ UINT_PTR HeldState(const QMouseEvent& event) {
     return held;
 }
 
+// WM_CHAR's lParam is that of the press it comes from.
+bool CharacterOf(const QKeyEvent& event, WindowMessage* message) {
+    const QString text = event.text();
+    if (text.size() != 1 || !text.at(0).isPrint() || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) {
+        return false;
+    }
+    message->message = WM_CHAR;
+    message->wParam = text.at(0).unicode();
+    message->lParam = kKeyStroke | (event.isAutoRepeat() ? kKeyWasDown : 0);
+    return true;
+}
+
 }  // namespace
 
 bool MessageOfMouseEvent(const QMouseEvent& event, QPoint point, WindowMessage* message) {
@@ -85,7 +97,7 @@ bool MessageOfMouseEvent(const QMouseEvent& event, QPoint point, WindowMessage* 
 bool MessageOfKeyEvent(const QKeyEvent& event, WindowMessage* message) {
     const bool pressed = event.type() == QEvent::KeyPress;
     if (!pressed && event.type() != QEvent::KeyRelease) return false;
-    if (!VirtualKeyOf(event.key(), &message->wParam)) return false;
+    if (!VirtualKeyOf(event.key(), &message->wParam)) return pressed && CharacterOf(event, message);
     const bool alt = (event.modifiers() & Qt::AltModifier) != 0 || event.key() == Qt::Key_Alt;
     message->message = alt ? (pressed ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (pressed ? WM_KEYDOWN : WM_KEYUP);
     LONG_PTR stroke = kKeyStroke | (alt ? kKeyAltContext : 0);
