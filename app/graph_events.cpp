@@ -15,7 +15,7 @@ LRESULT OnGraphEvent() {
     LONG_PTR param2 = 0;
     while (SUCCEEDED(player.mediaEvents->GetEvent(&code, &param1, &param2, 0))) {
         if (code == EC_COMPLETE) {
-            ReportDecodedSound();
+            ReportUndecodedSound();
             EndFile(player.mainWindow);
         }
         if (code == EC_USERABORT) PostMessageW(player.mainWindow, WM_CLOSE, 0, 0);

@@ -12,12 +12,10 @@ void ReportUnplayableFile(const char* reason) {
     std::fprintf(stderr, "lumora: %s: %s\n", path.c_str(), reason);
 }
 
-void ReportDecodedSound() {
+// Where a stream cut short ended is no word for the player: after a seek the sound delivered
+// last need not be the stream's last.
+void ReportUndecodedSound() {
     if (!player.hasAudio || player.graph == nullptr) return;
     std::string note;
-    if (!SoundWasDecoded(player.graph, &note)) {
-        ReportUnplayableFile(kNoSoundDecoded);
-    } else if (!note.empty()) {
-        ReportUnplayableFile(note.c_str());
-    }
+    if (!SoundWasDecoded(player.graph, &note)) ReportUnplayableFile(kNoSoundDecoded);
 }

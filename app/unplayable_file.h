@@ -5,8 +5,7 @@
 // GUI thread.
 void ReportUnplayableFile(const char* reason);
 
-// At the end of the stream, in the words lumora-render uses: a file whose audio stream gave
-// no sound (cut short after a header that promises more, or data its codec refuses) is
-// reported as unplayable, and one whose sound ended well before the file states gets a line
-// that says where. Nothing for a file without audio or with all of its sound.
-void ReportDecodedSound();
+// At the end of the stream: a file whose audio stream gave no sound at all (cut short after
+// a header that promises more, or data its codec refuses) is reported as unplayable, in the
+// words lumora-render uses. Nothing for a file without audio.
+void ReportUndecodedSound();

@@ -144,15 +144,18 @@ TEST_F(UnplayableFile, ThePlayerSaysWhyInOneLineWithTheHeadlessPlayersReason) {
 // FFmpeg has lines of its own about such files; they once came before the reason, and the
 // video cut after its index closed the player without any word at all.
 TEST_F(UnplayableFile, ADamagedVideoGivesTheReasonAloneInBothPrograms) {
+    // The player has no word for a file that plays what it holds: where the sound ended is
+    // lumora-render's note alone.
     const struct {
         const char* name;
         bool indexFirst;
         size_t length;
         const char* reason;  // how lumora-render's line starts after the name
+        bool playerSays;
     } cases[] = {
-        {"cut_before_the_index.mp4", false, 20000, "the file is damaged or not a media file"},
-        {"cut_after_the_index.mp4", true, 0, "no sound could be decoded"},
-        {"cut_in_the_third_second.mp4", true, 400000, "stream ended at 2."},
+        {"cut_before_the_index.mp4", false, 20000, "the file is damaged or not a media file", true},
+        {"cut_after_the_index.mp4", true, 0, "no sound could be decoded", true},
+        {"cut_in_the_third_second.mp4", true, 400000, "stream ended at 2.", false},
     };
     for (const auto& c : cases) {
         const std::string file = scratch.File(c.name);
@@ -163,7 +166,7 @@ TEST_F(UnplayableFile, ADamagedVideoGivesTheReasonAloneInBothPrograms) {
         EXPECT_EQ(std::count(written.err.begin(), written.err.end(), '\n'), 1) << written.err;
         const ShellRun run = RunPlayer(ShellQuoted(file));
         EXPECT_EQ(run.exitCode, 0) << c.name;
-        EXPECT_EQ(run.err, "lumora: " + file + ": " + reason + "\n") << c.name;
+        EXPECT_EQ(run.err, c.playerSays ? "lumora: " + file + ": " + reason + "\n" : "") << c.name;
         // For a diagnosis, -v lets FFmpeg speak again.
         const ShellRun told = RunProgram(scratch, ShellQuoted(LUMORA_RENDER) + " -v " + ShellQuoted(file));
         EXPECT_GT(std::count(told.err.begin(), told.err.end(), '\n'), 1) << told.err;
