@@ -2,6 +2,7 @@
 
 #include "app/controls.h"
 #include "app/player_state.h"
+#include "app/volume.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/windows/key_state.h"
@@ -28,6 +29,13 @@ bool Toggles(WPARAM key, bool repeated, bool control) {
     return false;
 }
 
+// 9 and "/" lower the volume by a step, 0 and "*" raise it; a held key goes on stepping.
+int32_t VolumeSteps(WPARAM key) {
+    if (key == '9' || key == VK_DIVIDE) return -1;
+    if (key == '0' || key == VK_MULTIPLY) return 1;
+    return 0;
+}
+
 }  // namespace
 
 LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -36,6 +44,10 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (Toggles(wParam, repeated, control)) return 0;
     if (wParam == VK_ESCAPE) {
         LeaveFullScreen();
+        return 0;
+    }
+    if (const int32_t steps = VolumeSteps(wParam); steps != 0 && !control) {
+        ChangeVolume(steps);
         return 0;
     }
     if (wParam == VK_LEFT || wParam == VK_RIGHT) {

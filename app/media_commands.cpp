@@ -2,16 +2,13 @@
 
 #include "app/controls.h"
 #include "app/player_state.h"
+#include "app/volume.h"
 #include "platform/session/media_commands.h"
 
 namespace {
 
 void PlayOrPause(bool play) {
     if (player.isPlaying != play) TogglePlayPause();
-}
-
-void MuteOrUnmute(bool mute) {
-    if (player.isMuted != mute) ToggleMute();
 }
 
 void GoTo(double position) {
@@ -21,8 +18,8 @@ void GoTo(double position) {
 
 }  // namespace
 
-LRESULT OnMediaCommand(WPARAM command, LPARAM microseconds) {
-    const double seconds = static_cast<double>(microseconds) / 1e6;
+LRESULT OnMediaCommand(WPARAM command, LPARAM parameter) {
+    const double seconds = static_cast<double>(parameter) / 1e6;
     switch (command) {
         case kPlayPause: TogglePlayPause(); break;
         case kPlay: PlayOrPause(true); break;
@@ -33,12 +30,11 @@ LRESULT OnMediaCommand(WPARAM command, LPARAM microseconds) {
             break;
         case kSeekBy: StepBy(seconds); break;
         case kSeekTo: GoTo(seconds); break;
-        case kMute: MuteOrUnmute(true); break;
-        case kUnmute: MuteOrUnmute(false); break;
         case kEnterFullScreen:
             if (player.hasVideo) EnterFullScreen();
             break;
         case kLeaveFullScreen: LeaveFullScreen(); break;
+        case kSetVolume: SetVolumeNear(static_cast<LONG>(parameter)); break;
         default: break;
     }
     return 0;

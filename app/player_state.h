@@ -49,6 +49,8 @@ struct PlayerState {
     bool isSmall = false;
 
     int32_t noteTicks = 0;  // timer ticks the note still shows
+    int32_t volumeStep = 0;  // the user's volume, app/volume.h: 0 dB at start
+    int32_t wheelTurn = 0;   // the wheel's turn on the video short of a whole notch
 
     RECT homeRect = {};
     RECT targetRect = {};

@@ -1,8 +1,9 @@
 // Input as the window messages it becomes, the one translation for the window system and the
 // video display alike: button presses and releases (a double click is a second press) with
-// the held buttons and keys in wParam and the point in lParam, and key presses and releases
-// with their virtual-key codes, as WM_SYSKEYDOWN and WM_SYSKEYUP while Alt is held (so
-// Alt+Enter is WM_SYSKEYDOWN with VK_RETURN). Mouse moves, the wheel and keys without a
+// the held buttons and keys in wParam and the point in lParam, the wheel's turns, and key
+// presses and releases with their virtual-key codes, as WM_SYSKEYDOWN and WM_SYSKEYUP while
+// Alt is held (so Alt+Enter is WM_SYSKEYDOWN with VK_RETURN); a key that types "/" or "*",
+// on the keypad or not, is VK_DIVIDE or VK_MULTIPLY. Mouse moves and keys without a
 // virtual-key code become nothing. Which messages are posted, and to which window, each
 // caller decides. Any thread.
 #pragma once
@@ -13,6 +14,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QWheelEvent;
 
 struct WindowMessage {
     UINT message = 0;
@@ -23,5 +25,8 @@ struct WindowMessage {
 // The message of a button event at `point` (in the receiving window's client coordinates);
 // false for an event that is none.
 bool MessageOfMouseEvent(const QMouseEvent& event, QPoint point, WindowMessage* message);
+// WM_MOUSEWHEEL for a turn of the wheel (its vertical turn, else its horizontal one, as a
+// wheel without a vertical axis gives); false for one of no turn.
+bool MessageOfWheelEvent(const QWheelEvent& event, WindowMessage* message);
 // The message of a key press or release; false for one that is none.
 bool MessageOfKeyEvent(const QKeyEvent& event, WindowMessage* message);

@@ -100,7 +100,7 @@ void MediaPlayerService::Refresh() {
     if (now.running != announced.running || now.paused != announced.paused) {
         player.insert(QStringLiteral("PlaybackStatus"), PlaybackStatusOf(now.running, now.paused));
     }
-    if (now.muted != announced.muted) player.insert(QStringLiteral("Volume"), now.muted ? 0.0 : 1.0);
+    if (now.volume != announced.volume) player.insert(QStringLiteral("Volume"), now.volume);
     AnnounceChanges(kPlayerInterface, player);
     if (now.fullScreen != announced.fullScreen) {
         AnnounceChanges(kRootInterface, {{QStringLiteral("Fullscreen"), now.fullScreen}});

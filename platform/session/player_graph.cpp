@@ -5,11 +5,9 @@
 #include "platform/com/bstr.h"
 #include "platform/dshow/filter.h"
 #include "platform/dshow/media_content.h"
+#include "platform/session/volume_scale.h"
 
 namespace {
-
-// The platform's volume for silence, in hundredths of a decibel.
-constexpr LONG kSilence = -10000;
 
 void TakeFirst(IAMMediaContent* content, HRESULT (IAMMediaContent::*getter)(BSTR*), std::u16string* field) {
     BSTR value = nullptr;
@@ -60,7 +58,7 @@ PlayerSnapshot PlayerGraph::Read() const {
     REFTIME now = 0;
     if (position && SUCCEEDED(position->get_CurrentPosition(&now))) snapshot.positionUs = MicrosecondsOf(now);
     LONG volume = 0;
-    snapshot.muted = audio && SUCCEEDED(audio->get_Volume(&volume)) && volume <= kSilence;
+    if (audio && SUCCEEDED(audio->get_Volume(&volume))) snapshot.volume = AmplitudeOfVolume(volume);
     LONG mode = OAFALSE;
     snapshot.fullScreen = video && SUCCEEDED(video->get_FullScreenMode(&mode)) && mode != OAFALSE;
     return snapshot;

@@ -14,7 +14,7 @@ struct PlayerSnapshot {
     bool running = false;
     bool paused = false;
     int64_t positionUs = 0;
-    bool muted = false;
+    double volume = 1.0;  // the media controls' amplitude: 0.0 silent or muted, 1.0 full
     bool fullScreen = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QWheelEvent>
 
 namespace {
 
@@ -50,6 +51,39 @@ TEST(InputMessagesTest, ButtonEventsBecomeButtonMessagesWithHeldStateAndPoint) {
     }
 }
 
+// A notch is 120; the turn rides signed in wParam's high word beside the held state, and
+// lParam is the point on the screen.
+TEST(InputMessagesTest, WheelTurnsBecomeMouseWheelMessagesWithTheTurnAndTheScreenPoint) {
+    struct WheelCase {
+        const char* name;
+        QPoint turn;
+        Qt::KeyboardModifiers modifiers;
+        bool mapped;
+        UINT_PTR wParam;
+    };
+    const WheelCase cases[] = {
+        {"a notch away", {0, 120}, Qt::NoModifier, true, UINT_PTR{120} << 16},
+        {"two notches toward", {0, -240}, Qt::NoModifier, true, UINT_PTR{0xFF10} << 16},
+        {"a fine turn with control", {0, 15}, Qt::ControlModifier, true, (UINT_PTR{15} << 16) | 0x0008},
+        {"sideways only", {-120, 0}, Qt::NoModifier, true, UINT_PTR{0xFF88} << 16},
+        {"beyond a word", {0, 40000}, Qt::NoModifier, true, UINT_PTR{0x7FFF} << 16},
+        {"no turn", {0, 0}, Qt::NoModifier, false, 0},
+    };
+    const QPointingDevice mouse;
+    const QPointF local(7, 9);
+    const QPointF global(1000, 700);
+    for (const WheelCase& c : cases) {
+        const QWheelEvent event(local, global, QPoint(), c.turn, Qt::NoButton, c.modifiers, Qt::NoScrollPhase, false,
+                                Qt::MouseEventNotSynthesized, &mouse);
+        WindowMessage message;
+        ASSERT_EQ(MessageOfWheelEvent(event, &message), c.mapped) << c.name;
+        if (!c.mapped) continue;
+        EXPECT_EQ(message.message, 0x020Au) << c.name;
+        EXPECT_EQ(message.wParam, c.wParam) << c.name;
+        EXPECT_EQ(message.lParam, (700 << 16) | 1000) << c.name;
+    }
+}
+
 struct KeyCase {
     const char* name;
     QEvent::Type type;
@@ -83,6 +117,10 @@ TEST(InputMessagesTest, KeysBecomeKeyMessagesWithAltAsSystemKeys) {
         {"space", QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, false, true, 0x0100, 0x20, 1},
         {"left arrow", QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, false, true, 0x0100, 0x25, 1},
         {"page down", QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, false, true, 0x0100, 0x22, 1},
+        {"slash", QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, false, true, 0x0100, 0x6F, 1},
+        {"slash on the keypad", QEvent::KeyPress, Qt::Key_Slash, Qt::KeypadModifier, false, true, 0x0100, 0x6F, 1},
+        {"asterisk, shifted", QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, false, true, 0x0100, 0x6A, 1},
+        {"asterisk on the keypad held", QEvent::KeyPress, Qt::Key_Asterisk, Qt::KeypadModifier, true, true, 0x0100, 0x6A, 1 | kWasDown},
         {"a letter without a code", QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, false, false, 0, 0, 0},
         {"a media key", QEvent::KeyPress, Qt::Key_VolumeUp, Qt::NoModifier, false, false, 0, 0, 0},
     };

@@ -106,7 +106,7 @@ private:
     EndedCallback ended;
     LostCallback lost;
     bool lostReported = false;  // device thread; reset by Reopen while no device thread runs
-    std::atomic<float> gain{1.0f};
+    std::atomic<double> gain{1.0};  // VolumeFactor of the volume
     std::vector<uint8_t> narrowed;  // 32-bit copy of 64-bit input, reused
     std::vector<uint8_t> silence;   // one period of the device's silence
 

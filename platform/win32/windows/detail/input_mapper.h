@@ -4,8 +4,8 @@
 // client area is under the pointer, lParam the point in its client coordinates; nothing
 // when that is a frame, a scroll bar or another program's window. Alt+Enter becomes
 // WM_SYSKEYDOWN with VK_RETURN for the layer's top-level window that has the keyboard,
-// whichever of its controls holds the focus. Letters, Space, Escape, Left and Right without
-// Alt become WM_KEYDOWN and WM_KEYUP for that top-level window, carrying the Shift and Ctrl
+// whichever of its controls holds the focus. Letters, 0 and 9, the keys that type "/" and "*"
+// (on the keypad or not), Space, Escape, Left and Right without Alt become WM_KEYDOWN and WM_KEYUP for that top-level window, carrying the Shift and Ctrl
 // state for GetKeyState, and no control sees them. Input on top-level widgets that are not the
 // layer's (the video renderer's full-screen window, a context menu) is left alone. GUI
 // thread only.
