@@ -68,13 +68,17 @@ void SeekTo(double position) {
     ShowNote(player.textBuffer.Data());
 }
 
-// Steps from the position polled now: the tick's is up to 100 ms old while playing. A
-// failed poll keeps the stored position, so steps between two ticks still add up.
-void StepBy(double seconds) {
+// A failed poll keeps the stored position, so steps between two ticks still add up.
+void PollPosition() {
     REFTIME now = 0.0;
     if (player.mediaPosition != nullptr && SUCCEEDED(player.mediaPosition->get_CurrentPosition(&now))) {
         player.currentPosition = now;
     }
+}
+
+// Steps from the position polled now: the tick's is up to 100 ms old while playing.
+void StepBy(double seconds) {
+    PollPosition();
     player.currentPosition += seconds;
     SeekTo(player.currentPosition);
 }

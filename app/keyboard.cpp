@@ -2,6 +2,7 @@
 
 #include "app/controls.h"
 #include "app/player_state.h"
+#include "app/queue_controls.h"
 #include "app/volume.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
@@ -29,10 +30,11 @@ bool Toggles(WPARAM key, bool repeated, bool control) {
     return false;
 }
 
-// 9 and "/" lower the volume by a step, 0 and "*" raise it; a held key goes on stepping.
-int32_t VolumeSteps(WPARAM key) {
-    if (key == '9' || key == VK_DIVIDE) return -1;
-    if (key == '0' || key == VK_MULTIPLY) return 1;
+// The key 9 and the character "/" lower the volume by a step, 0 and "*" raise it; a held key
+// goes on stepping.
+int32_t VolumeSteps(WPARAM keyOrCharacter) {
+    if (keyOrCharacter == '9' || keyOrCharacter == u'/') return -1;
+    if (keyOrCharacter == '0' || keyOrCharacter == u'*') return 1;
     return 0;
 }
 
@@ -59,4 +61,20 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT OnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (wParam == u'/' || wParam == u'*') {
+        ChangeVolume(VolumeSteps(wParam));
+        return 0;
+    }
+    if (wParam != u'>' && wParam != u'<') return DefWindowProcW(window, message, wParam, lParam);
+    // A held key moves once, not through the whole queue.
+    if ((lParam & kKeyWasDown) != 0) return 0;
+    if (wParam == u'>') {
+        GoToNextFile();
+    } else {
+        GoToPreviousFile();
+    }
+    return 0;
 }

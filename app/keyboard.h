@@ -1,10 +1,13 @@
 // The keys, each through the handler of its mouse control: Space pauses and resumes, m mutes,
 // f switches full screen (with video), Escape leaves it, Left and Right step 5 s as the
 // trough does, 9 and "/" lower the volume by a step and 0 and "*" raise it, q and Ctrl+W
-// close. A held key repeats only the steps.
+// close; `>` and `<` go to the next and previous file of the queue. A held key repeats only
+// the steps and the volume.
 #pragma once
 
 #include "platform/win32/base/types.h"
 
 // WM_KEYDOWN on the main window, from whichever of its controls or the video has the keyboard.
 LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_CHAR, the same way: the characters whatever keys make them.
+LRESULT OnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

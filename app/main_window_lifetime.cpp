@@ -6,6 +6,7 @@
 #include "app/on_screen_display.h"
 #include "app/placement.h"
 #include "app/player_state.h"
+#include "app/queue_controls.h"
 #include "app/unplayable_file.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
@@ -139,13 +140,13 @@ LRESULT OnCreate(HWND window) {
     ShowPathAndCaption(window);
     if (!ConnectGraph(window) || !InsertAmplifier()) {
         ReportUnplayableFile(kEngineSetupFailure);
-        PostMessageW(window, WM_CLOSE, 0, 0);
+        EndFile(window);
         return 0;
     }
     const HRESULT rendered = player.mediaControl->RenderFile(const_cast<WCHAR*>(MediaPath()));
     if (FAILED(rendered)) {
         ReportUnplayableFile(RenderFailureReason(rendered));
-        PostMessageW(window, WM_CLOSE, 0, 0);
+        EndFile(window);
         return 0;
     }
     ShowMediaInformation(window);

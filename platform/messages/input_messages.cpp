@@ -21,7 +21,7 @@ constexpr KeyCode kKeyCodes[] = {
     {Qt::Key_Pause, 0x13},         {Qt::Key_Escape, VK_ESCAPE},   {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, 0x21},
     {Qt::Key_PageDown, 0x22},      {Qt::Key_End, 0x23},           {Qt::Key_Home, 0x24},          {Qt::Key_Left, VK_LEFT},
     {Qt::Key_Up, 0x26},            {Qt::Key_Right, VK_RIGHT},     {Qt::Key_Down, 0x28},          {Qt::Key_Insert, 0x2D},
-    {Qt::Key_Delete, 0x2E},        {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Slash, VK_DIVIDE},
+    {Qt::Key_Delete, 0x2E},
 };
 
 bool VirtualKeyOf(int key, UINT_PTR* code) {
@@ -76,6 +76,18 @@ LONG_PTR PointParameter(QPoint point) {
     return static_cast<LONG_PTR>(static_cast<uint32_t>(x) | (static_cast<uint32_t>(y) << 16));
 }
 
+// WM_CHAR's lParam is that of the press it comes from.
+bool CharacterOf(const QKeyEvent& event, WindowMessage* message) {
+    const QString text = event.text();
+    if (text.size() != 1 || !text.at(0).isPrint() || (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != 0) {
+        return false;
+    }
+    message->message = WM_CHAR;
+    message->wParam = text.at(0).unicode();
+    message->lParam = kKeyStroke | (event.isAutoRepeat() ? kKeyWasDown : 0);
+    return true;
+}
+
 }  // namespace
 
 bool MessageOfMouseEvent(const QMouseEvent& event, QPoint point, WindowMessage* message) {
@@ -103,7 +115,7 @@ bool MessageOfWheelEvent(const QWheelEvent& event, WindowMessage* message) {
 bool MessageOfKeyEvent(const QKeyEvent& event, WindowMessage* message) {
     const bool pressed = event.type() == QEvent::KeyPress;
     if (!pressed && event.type() != QEvent::KeyRelease) return false;
-    if (!VirtualKeyOf(event.key(), &message->wParam)) return false;
+    if (!VirtualKeyOf(event.key(), &message->wParam)) return pressed && CharacterOf(event, message);
     const bool alt = (event.modifiers() & Qt::AltModifier) != 0 || event.key() == Qt::Key_Alt;
     message->message = alt ? (pressed ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (pressed ? WM_KEYDOWN : WM_KEYUP);
     LONG_PTR stroke = kKeyStroke | (alt ? kKeyAltContext : 0);

@@ -2,9 +2,11 @@
 // video display alike: button presses and releases (a double click is a second press) with
 // the held buttons and keys in wParam and the point in lParam, the wheel's turns, and key
 // presses and releases with their virtual-key codes, as WM_SYSKEYDOWN and WM_SYSKEYUP while
-// Alt is held (so Alt+Enter is WM_SYSKEYDOWN with VK_RETURN); a key that types "/" or "*",
-// on the keypad or not, is VK_DIVIDE or VK_MULTIPLY. Mouse moves and keys without a
-// virtual-key code become nothing. Which messages are posted, and to which window, each
+// Alt is held (so Alt+Enter is WM_SYSKEYDOWN with VK_RETURN). A key without a virtual-key code
+// that types one character, without Ctrl or Alt, becomes WM_CHAR with it as it is pressed (and
+// repeated), so a character means the same on every keyboard layout ("/" and "*" on the keypad
+// or not); its release becomes nothing, as do mouse moves and the other keys. Which messages
+// are posted, and to which window, each
 // caller decides. Any thread.
 #pragma once
 

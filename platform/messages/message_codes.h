@@ -7,6 +7,7 @@
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -26,8 +27,6 @@ constexpr UINT_PTR VK_ESCAPE = 0x1B;
 constexpr UINT_PTR VK_SPACE = 0x20;
 constexpr UINT_PTR VK_LEFT = 0x25;
 constexpr UINT_PTR VK_RIGHT = 0x27;
-constexpr UINT_PTR VK_MULTIPLY = 0x6A;
-constexpr UINT_PTR VK_DIVIDE = 0x6F;
 
 // Button messages' wParam: the buttons and keys held.
 constexpr UINT_PTR MK_LBUTTON = 0x0001;

@@ -35,14 +35,15 @@ bool PostRightButtonUp(QWidget* receiver, const QMouseEvent& event) {
     return true;
 }
 
-// The keys a player may take: Alt+Enter, and letters, 0, 9, "/", "*", Space, Escape, Left and
-// Right without Alt; the others stay with the controls.
+// The keys a player may take: Alt+Enter, letters, 0, 9, Space, Escape, Left and Right without
+// Alt, and the characters <, >, / and *; the others stay with the controls.
 bool PlayerTakes(const WindowMessage& key) {
     if (key.message == WM_SYSKEYDOWN) return key.wParam == VK_RETURN;
+    if (key.message == WM_CHAR) return key.wParam == '<' || key.wParam == '>' || key.wParam == '/' || key.wParam == '*';
     if (key.message != WM_KEYDOWN && key.message != WM_KEYUP) return false;
     const WPARAM code = key.wParam;
-    return (code >= 'A' && code <= 'Z') || code == '0' || code == '9' || code == VK_DIVIDE || code == VK_MULTIPLY ||
-           code == VK_ESCAPE || code == VK_SPACE || code == VK_LEFT || code == VK_RIGHT;
+    return (code >= 'A' && code <= 'Z') || code == '0' || code == '9' || code == VK_ESCAPE || code == VK_SPACE ||
+           code == VK_LEFT || code == VK_RIGHT;
 }
 
 uint8_t ModifiersOf(const QKeyEvent& event) {

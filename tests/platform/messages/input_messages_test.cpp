@@ -117,16 +117,51 @@ TEST(InputMessagesTest, KeysBecomeKeyMessagesWithAltAsSystemKeys) {
         {"space", QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, false, true, 0x0100, 0x20, 1},
         {"left arrow", QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, false, true, 0x0100, 0x25, 1},
         {"page down", QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier, false, true, 0x0100, 0x22, 1},
-        {"slash", QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier, false, true, 0x0100, 0x6F, 1},
-        {"slash on the keypad", QEvent::KeyPress, Qt::Key_Slash, Qt::KeypadModifier, false, true, 0x0100, 0x6F, 1},
-        {"asterisk, shifted", QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, false, true, 0x0100, 0x6A, 1},
-        {"asterisk on the keypad held", QEvent::KeyPress, Qt::Key_Asterisk, Qt::KeypadModifier, true, true, 0x0100, 0x6A, 1 | kWasDown},
         {"a letter without a code", QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, false, false, 0, 0, 0},
         {"a media key", QEvent::KeyPress, Qt::Key_VolumeUp, Qt::NoModifier, false, false, 0, 0, 0},
     };
     const QInputDevice keyboard;
     for (const KeyCase& c : cases) {
         const QKeyEvent event(c.type, c.key, c.modifiers, 0, 0, 0, QString(), c.repeat, 1, &keyboard);
+        WindowMessage message;
+        ASSERT_EQ(MessageOfKeyEvent(event, &message), c.mapped) << c.name;
+        if (!c.mapped) continue;
+        EXPECT_EQ(message.message, c.message) << c.name;
+        EXPECT_EQ(message.wParam, c.wParam) << c.name;
+        EXPECT_EQ(message.lParam, c.lParam) << c.name;
+    }
+}
+
+// What the keyboard's layout makes of a key is its text: a character without a virtual-key
+// code arrives as that character, as it is pressed.
+TEST(InputMessagesTest, CharactersWithoutACodeBecomeCharacterMessagesAsTheyArePressed) {
+    const struct {
+        const char* name;
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char16_t* text;
+        bool repeat;
+        bool mapped;
+        UINT message;
+        UINT_PTR wParam;
+        LONG_PTR lParam;
+    } cases[] = {
+        {"greater than", QEvent::KeyPress, Qt::Key_Greater, Qt::ShiftModifier, u">", false, true, 0x0102, '>', 1},
+        {"less than held", QEvent::KeyPress, Qt::Key_Less, Qt::ShiftModifier, u"<", true, true, 0x0102, '<', 1 | kWasDown},
+        {"a letter without a code", QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, u"\u00E9", false, true, 0x0102, 0xE9, 1},
+        {"slash on the keypad", QEvent::KeyPress, Qt::Key_Slash, Qt::KeypadModifier, u"/", false, true, 0x0102, '/', 1},
+        {"asterisk, shifted", QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, u"*", true, true, 0x0102, '*', 1 | kWasDown},
+        {"released", QEvent::KeyRelease, Qt::Key_Greater, Qt::ShiftModifier, u">", false, false, 0, 0, 0},
+        {"with Ctrl", QEvent::KeyPress, Qt::Key_Greater, Qt::ShiftModifier | Qt::ControlModifier, u">", false, false, 0, 0, 0},
+        {"with Alt", QEvent::KeyPress, Qt::Key_Greater, Qt::ShiftModifier | Qt::AltModifier, u">", false, false, 0, 0, 0},
+        {"a control character", QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"\u0001", false, false, 0, 0, 0},
+        {"two characters", QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"ab", false, false, 0, 0, 0},
+        {"a key with a code keeps it", QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, u"m", false, true, 0x0100, 0x4D, 1},
+    };
+    const QInputDevice keyboard;
+    for (const auto& c : cases) {
+        const QKeyEvent event(c.type, c.key, c.modifiers, 0, 0, 0, QString::fromUtf16(c.text), c.repeat, 1, &keyboard);
         WindowMessage message;
         ASSERT_EQ(MessageOfKeyEvent(event, &message), c.mapped) << c.name;
         if (!c.mapped) continue;
