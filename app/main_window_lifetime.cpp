@@ -8,6 +8,7 @@
 #include "app/player_state.h"
 #include "app/queue_controls.h"
 #include "app/unplayable_file.h"
+#include "app/volume.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/media/graph/render_failure.h"
@@ -151,6 +152,7 @@ LRESULT OnCreate(HWND window) {
     }
     ShowMediaInformation(window);
     QueryAudioAndVideo();
+    ApplyRunVolume();
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);

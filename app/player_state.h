@@ -68,5 +68,6 @@ extern PlayerState player;
 const WCHAR* MediaPath();
 int32_t MediaPathLength();
 
-// Gives every field of a window lifetime its first value, before the next file's window.
+// Gives every field of a window lifetime its first value, before the next file's window; the
+// user's volume stays for the whole run.
 void ResetWindowState();

@@ -36,6 +36,10 @@ int32_t StepNearest(LONG volume) {
 
 LONG PlayedVolume() { return player.isMuted ? kSilence : VolumeOfStep(player.volumeStep); }
 
+void ApplyRunVolume() {
+    if (player.volumeStep != kLoudestStep && player.basicAudio != nullptr) player.basicAudio->put_Volume(PlayedVolume());
+}
+
 // The steps count downwards from 0 dB, so raising the volume lowers the step.
 void ChangeVolume(int32_t steps) { UseStep(player.volumeStep - steps); }
 

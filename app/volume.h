@@ -23,6 +23,8 @@ int32_t StepNearest(LONG volume);
 // What the device gets now: silence while muted, else the volume of the player's step.
 LONG PlayedVolume();
 
+// A new file's graph takes the volume the run has reached (it starts at full volume).
+void ApplyRunVolume();
 // Moves the volume `steps` steps up (or down, for a negative count), never above 0 dB nor
 // below silence, applies it unless muted, and shows it on screen.
 void ChangeVolume(int32_t steps);

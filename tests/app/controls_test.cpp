@@ -269,6 +269,21 @@ TEST_F(Controls, UnmutingReturnsToTheVolumeAsItWasLastSetAlsoWhileMuted) {
     EXPECT_EQ(PlayedVolume(), -1000);
 }
 
+// The next file of a run starts at the volume the user left, muted or not.
+TEST_F(Controls, TheVolumeLastsForTheWholeRunAndReachesEachNewGraph) {
+    ChangeVolume(-3);
+    ToggleMute();
+    ResetWindowState();
+    EXPECT_EQ(player.volumeStep, 3);
+    EXPECT_FALSE(player.isMuted);
+    player.basicAudio = &audio;
+    ApplyRunVolume();
+    EXPECT_EQ(audio.volumes, (std::vector<LONG>{-600, -10000, -600}));
+    player.volumeStep = 0;
+    ApplyRunVolume();
+    EXPECT_EQ(audio.volumes.size(), 3u) << "a new graph plays at full volume by itself";
+}
+
 // A notch of 120 is a step, away from the user up; finer turns add up to notches.
 TEST_F(Controls, WheelNotchesOnTheVideoStepTheVolume) {
     const auto turn = [](int16_t delta) { return OnMouseWheel(MAKEWPARAM(0, static_cast<WORD>(delta))); };
