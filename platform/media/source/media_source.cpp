@@ -172,10 +172,11 @@ HRESULT MediaSource::get_MoreInfoBannerImage(BSTR* text) { return Content({}, te
 HRESULT MediaSource::get_MoreInfoBannerURL(BSTR* text) { return Content({}, text); }
 HRESULT MediaSource::get_MoreInfoText(BSTR* text) { return Content({}, text); }
 
-HRESULT MediaSource::GetAudioDecoding(LONGLONG* framesDelivered, LONGLONG* packetsRefused) {
-    if (framesDelivered == nullptr || packetsRefused == nullptr) return E_POINTER;
+HRESULT MediaSource::GetAudioDecoding(LONGLONG* framesDelivered, REFERENCE_TIME* soundEnd, REFERENCE_TIME* statedEnd) {
+    if (framesDelivered == nullptr || soundEnd == nullptr || statedEnd == nullptr) return E_POINTER;
     if (audioDecoder == nullptr) return E_FAIL;
     *framesDelivered = audioDecoder->FramesDelivered();
-    *packetsRefused = audioDecoder->PacketsRefused();
+    *soundEnd = audioDecoder->DeliveredEnd();
+    *statedEnd = file->StatedAudioEnd();
     return S_OK;
 }

@@ -61,7 +61,7 @@ public:
     HRESULT get_MoreInfoBannerURL(BSTR* text) override;
     HRESULT get_MoreInfoText(BSTR* text) override;
 
-    HRESULT GetAudioDecoding(LONGLONG* framesDelivered, LONGLONG* packetsRefused) override;
+    HRESULT GetAudioDecoding(LONGLONG* framesDelivered, REFERENCE_TIME* soundEnd, REFERENCE_TIME* statedEnd) override;
 
     MediaFile& File() { return *file; }
     // Media time at which the current segment began.
