@@ -156,12 +156,12 @@ LRESULT OnCreate(HWND window) {
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
-    PublishMediaPlayer(window, player.graph, MediaPath());
+    PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious());
     return 0;
 }
 
 LRESULT OnDestroy(HWND window) {
-    WithdrawMediaPlayer();
+    WithdrawMediaWindow();
     KillTimer(window, 1);
     if (player.videoWindow != nullptr) {
         player.videoWindow->put_Visible(OAFALSE);

@@ -1,7 +1,8 @@
 // Requests of the desktop's media controls, each through the handler of the window's own
-// control: play and pause as the button, full screen as Alt+Enter,
-// seeks as the line steps (to the exact target, not through the thumb's steps), a volume as
-// the nearest step of the volume keys.
+// control: play and pause as the button, full screen as Alt+Enter, seeks as the line steps
+// (to the exact target, not through the thumb's steps), a volume as the nearest step of the
+// volume keys, Next and Previous as `>` and `<`; a stop pauses at the start, and a file to
+// open plays at once.
 #pragma once
 
 #include "platform/win32/base/types.h"

@@ -22,6 +22,11 @@ enum MediaCommand : WPARAM {
     kSeekTo,
     kEnterFullScreen,
     kLeaveFullScreen,
+    // The next and the previous file of the queue, as `>` and `<`.
+    kNext,
+    kPrevious,
+    // The file a client asked to open (TakeFileToOpen) at once, before the rest of the queue.
+    kOpenFile,
     // To the player's volume step nearest the level.
     kSetVolume,
 };
