@@ -46,8 +46,8 @@ TEST(HelpAndVersion, AsTheSoleArgumentAnswerOnStandardOutput) {
         EXPECT_EQ(run.err, "") << c.program << " " << c.option;
     }
     const std::string help = RunProgram(scratch, ShellQuoted(LumoraBinary()) + " --help").out;
-    for (const char* control : {"Space", "m ", "f, Alt+Enter", "Escape", "Left, Right", ">, <", "q, Ctrl+W", "-m", "-s",
-                                "-t CAPTION", "--desktop"}) {
+    for (const char* control : {"Space", "m ", "9, /", "0, *", "f, Alt+Enter", "Escape", "Left, Right", ">, <", "q, Ctrl+W",
+                                "-m", "-s", "-t CAPTION", "--desktop"}) {
         EXPECT_NE(help.find(control), std::string::npos) << control;
     }
 }

@@ -10,6 +10,8 @@
 #include <future>
 #include <thread>
 
+#include "platform/media/audio/detail/volume_scaling.h"
+
 namespace {
 
 // At least 40 ms per period (2048 frames, 46 ms, at 44.1 and 48 kHz, as SDL-based players
@@ -40,16 +42,6 @@ constexpr int kMaxDeviceChannels = 8;
 // seeking do not depend on how much is queued.
 constexpr int kQueueMilliseconds = 2000;
 constexpr size_t kMaxQueueBytes = size_t{4} << 20;
-
-template <class Sample>
-void ScaleSamples(Uint8* stream, int length, double gain) {
-    for (int at = 0; at + static_cast<int>(sizeof(Sample)) <= length; at += sizeof(Sample)) {
-        Sample value;
-        std::memcpy(&value, stream + at, sizeof value);
-        value = static_cast<Sample>(value * gain);
-        std::memcpy(stream + at, &value, sizeof value);
-    }
-}
 
 // The one word on a machine without sound, however often a device is opened.
 void TellPlayingSilently() {
@@ -279,7 +271,7 @@ void AudioDevice::BeginFlush() {
 void AudioDevice::EndFlush() { ring->EndFlush(); }
 
 void AudioDevice::SetVolume(LONG volume) {
-    gain = volume <= -10000 ? 0.0f : volume >= 0 ? 1.0f : static_cast<float>(std::pow(10.0, volume / 2000.0));
+    gain = VolumeFactor(volume);
 }
 
 REFERENCE_TIME AudioDevice::PlayedTime() {
@@ -343,18 +335,11 @@ void AudioDevice::Feed(Uint8* stream, int length) {
 }
 
 void AudioDevice::ApplyVolume(Uint8* stream, int length) const {
-    const float level = gain.load();
-    if (level == 1.0f || length <= 0) return;
-    if (level == 0.0f) {
+    const double level = gain.load();
+    if (level == 1.0 || length <= 0) return;
+    if (level == 0.0) {
         std::memset(stream, obtained.silence, static_cast<size_t>(length));
         return;
     }
-    switch (obtained.format) {
-    case AUDIO_U8:
-        for (int i = 0; i < length; ++i) stream[i] = static_cast<Uint8>(128 + static_cast<int>((stream[i] - 128) * level));
-        break;
-    case AUDIO_S16LSB: ScaleSamples<int16_t>(stream, length, level); break;
-    case AUDIO_S32LSB: ScaleSamples<int32_t>(stream, length, level); break;
-    default: ScaleSamples<float>(stream, length, level); break;
-    }
+    ScaleSamples(stream, static_cast<size_t>(length), obtained.format, level);
 }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWheelEvent>
 #include <utility>
 
 #include "platform/media/host/window_host.h"
@@ -265,6 +266,8 @@ bool WidgetVideoDisplay::Forward(QEvent& event) {
     bool mapped = false;
     if (keyPress || event.type() == QEvent::KeyRelease) {
         mapped = MessageOfKeyEvent(static_cast<QKeyEvent&>(event), &message);
+    } else if (event.type() == QEvent::Wheel) {
+        mapped = MessageOfWheelEvent(static_cast<QWheelEvent&>(event), &message);
     } else {
         const auto& mouse = static_cast<QMouseEvent&>(event);
         QWidget* drainWidget = host->WidgetOf(drain);

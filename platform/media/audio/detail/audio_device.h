@@ -112,7 +112,7 @@ private:
     EndedCallback ended;
     LostCallback lost;
     bool lostReported = false;  // device thread; reset by Reopen while no device thread runs
-    std::atomic<float> gain{1.0f};
+    std::atomic<double> gain{1.0};  // VolumeFactor of the volume
     size_t periodBytes = 0;
 
     // Until the first start, and then until a period of audio or the end of the stream is
