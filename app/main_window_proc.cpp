@@ -7,6 +7,7 @@
 #include "app/main_window_lifetime.h"
 #include "app/media_commands.h"
 #include "app/playback_monitor.h"
+#include "app/queue_controls.h"
 #include "platform/session/media_commands.h"
 #include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
@@ -39,6 +40,8 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnRButtonUp(window, message, wParam, lParam);
         case WM_USER:
             return OnGraphEvent();
+        case WM_DROPFILES:
+            return OnDropFiles(wParam);
         case WM_MEDIACOMMAND:
             return OnMediaCommand(wParam, lParam);
         default:

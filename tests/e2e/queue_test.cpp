@@ -27,6 +27,7 @@
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_client.h"
+#include "tests/support/x_drag.h"
 #include "tests/support/xdotool.h"
 
 using namespace std::chrono_literals;
@@ -202,6 +203,42 @@ TEST_F(Queue, TheKeysMoveThroughTheQueueAndClosingEndsIt) {
 }
 
 namespace {
+
+// Files dragged from another program onto the window, as from a file manager.
+TEST_F(Queue, FilesDroppedOnTheWindowPlayAtOnceInPlaceOfTheRestOfTheQueue) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::vector<std::string> files{Make("a.wav", 30.0), Make("b.wav", 30.0)};
+    const std::string dropped = Make("dropped song.wav", 30.0);
+    const std::string alsoDropped = Make("also.wav", 30.0);
+    InProcessPlayer& lumora = StartInProcess(files);
+    lumora.Drive([&] {
+        ASSERT_TRUE(Playing(0));
+        const auto dragOnto = [&](const std::string& list) {
+            const uint32_t native = inProcess->ReadOnGuiThread([] { return Own(player.mainWindow)->NativeId(); });
+            const XRect area = client->ClientRect(native).value_or(XRect{});
+            return DragOnto(session->Display(), native, (area.left + area.right) / 2, (area.top + area.bottom) / 2, list);
+        };
+        const HWND first = MainWindow();
+        EXPECT_EQ(dragOnto("https://example.org/a.mp3\r\nfile://elsewhere/b.wav\r\n"), DragOutcome::Refused)
+            << "nothing local to play";
+        EXPECT_EQ(dragOnto("https://example.org/a.mp3\r\nfile://" + scratch.Path() + "/dropped%20song.wav\r\nfile://" +
+                           alsoDropped + "\r\n"),
+                  DragOutcome::Dropped);
+        ASSERT_TRUE(Playing(1));
+        EXPECT_NE(MainWindow(), first);
+        EXPECT_EQ(CurrentPath(), dropped);
+        ASSERT_TRUE(Key("greater"));
+        ASSERT_TRUE(Playing(2));
+        EXPECT_EQ(CurrentPath(), alsoDropped);
+        EXPECT_FALSE(inProcess->ReadOnGuiThread([] { return player.queue.HasNext(); })) << "b.wav was replaced";
+        ASSERT_TRUE(Key("less"));
+        ASSERT_TRUE(Playing(1));
+        ASSERT_TRUE(Key("less"));
+        ASSERT_TRUE(Playing(0));
+        EXPECT_EQ(CurrentPath(), files[0]) << "the file the drop came on stays before the dropped ones";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
 
 // The queue from the desktop's media controls, on a private session bus.
 class QueueOnTheBus : public Queue {
