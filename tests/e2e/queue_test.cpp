@@ -213,10 +213,12 @@ TEST_F(Queue, FilesDroppedOnTheWindowPlayAtOnceInPlaceOfTheRestOfTheQueue) {
     InProcessPlayer& lumora = StartInProcess(files);
     lumora.Drive([&] {
         ASSERT_TRUE(Playing(0));
+        const std::unique_ptr<XDragSource> source = XDragSource::Connect(session->Display());
+        ASSERT_TRUE(source);
         const auto dragOnto = [&](const std::string& list) {
             const uint32_t native = inProcess->ReadOnGuiThread([] { return Own(player.mainWindow)->NativeId(); });
             const XRect area = client->ClientRect(native).value_or(XRect{});
-            return DragOnto(session->Display(), native, (area.left + area.right) / 2, (area.top + area.bottom) / 2, list);
+            return source->DragOnto(native, (area.left + area.right) / 2, (area.top + area.bottom) / 2, list);
         };
         const HWND first = MainWindow();
         EXPECT_EQ(dragOnto("https://example.org/a.mp3\r\nfile://elsewhere/b.wav\r\n"), DragOutcome::Refused)

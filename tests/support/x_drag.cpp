@@ -1,17 +1,15 @@
 #include "tests/support/x_drag.h"
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kXdndVersion = 5;
+// A target may ask for the data more than once for one drag (Qt does).
+constexpr auto kQuietAfterDrag = std::chrono::milliseconds(300);
 using Clock = std::chrono::steady_clock;
 
 struct EventFree {
@@ -19,78 +17,50 @@ struct EventFree {
 };
 using Event = std::unique_ptr<xcb_generic_event_t, EventFree>;
 
-class DragSource {
-public:
-    explicit DragSource(xcb_connection_t* connection) : connection(connection) {
+xcb_atom_t Intern(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (reply != nullptr) atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+}  // namespace
+
+// One drag: its source window, which owns the drag's selection while it lasts.
+struct XDragSource::Drag {
+    Drag(xcb_connection_t* connection, const std::map<std::string, xcb_atom_t>& atoms, std::string uriList)
+        : connection(connection), atoms(atoms), uriList(std::move(uriList)) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         window = xcb_generate_id(connection);
         xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        for (const char* name : {"XdndSelection", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop", "XdndFinished",
-                                 "XdndLeave", "XdndActionCopy", "text/uri-list", "XdndAware"}) {
-            atoms[name] = Intern(name);
-        }
         xcb_set_selection_owner(connection, window, Atom("XdndSelection"), XCB_CURRENT_TIME);
         xcb_flush(connection);
     }
-    ~DragSource() {
+    ~Drag() {
         xcb_destroy_window(connection, window);
         xcb_flush(connection);
     }
 
-    DragOutcome Drag(uint32_t target, int x, int y, const std::string& list, Clock::time_point deadline) {
-        uriList = list;
-        if (!TargetTakesXdnd(target)) return DragOutcome::Failed;
-        Send(target, "XdndEnter", {window, kXdndVersion << 24, Atom("text/uri-list"), 0, 0});
-        Send(target, "XdndPosition", {window, 0, (static_cast<uint32_t>(x) << 16) | static_cast<uint32_t>(y),
-                                      XCB_CURRENT_TIME, Atom("XdndActionCopy")});
-        const xcb_client_message_event_t* status = nullptr;
-        Event answer = AwaitMessage("XdndStatus", deadline, &status);
-        if (status == nullptr) return DragOutcome::Failed;
-        if ((status->data.data32[1] & 1) == 0) {
-            Send(target, "XdndLeave", {window, 0, 0, 0, 0});
-            return DragOutcome::Refused;
-        }
-        Send(target, "XdndDrop", {window, 0, XCB_CURRENT_TIME, 0, 0});
-        const xcb_client_message_event_t* finished = nullptr;
-        Event done = AwaitMessage("XdndFinished", deadline, &finished);
-        if (finished == nullptr) return DragOutcome::Failed;
-        return (finished->data.data32[1] & 1) != 0 ? DragOutcome::Dropped : DragOutcome::Refused;
-    }
-
-private:
-    xcb_atom_t Intern(const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-        xcb_atom_t atom = XCB_ATOM_NONE;
-        if (reply != nullptr) atom = reply->atom;
-        std::free(reply);
-        return atom;
-    }
     xcb_atom_t Atom(const std::string& name) const { return atoms.at(name); }
 
-    bool TargetTakesXdnd(uint32_t target) {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, target, Atom("XdndAware"), XCB_ATOM_ATOM, 0, 1), nullptr);
-        const bool aware = reply != nullptr && xcb_get_property_value_length(reply) == 4 &&
-                           *static_cast<uint32_t*>(xcb_get_property_value(reply)) >= 3;
-        std::free(reply);
-        return aware;
-    }
-
+    // The first word of every message is the source window.
     void Send(uint32_t target, const char* type, std::vector<uint32_t> data) {
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = target;
         message.type = Atom(type);
+        data.front() = window;
         for (size_t i = 0; i < data.size(); ++i) message.data.data32[i] = data[i];
         xcb_send_event(connection, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
         xcb_flush(connection);
     }
 
     // Hands the list to a target that asks for it, as the owner of the drag's selection.
-    void AnswerRequest(const xcb_selection_request_event_t& request) {
+    void Answer(const xcb_selection_request_event_t& request) {
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
         notify.time = request.time;
@@ -107,48 +77,91 @@ private:
         xcb_flush(connection);
     }
 
-    // The next client message of `type`, answering data requests while waiting; null in
-    // `*message` at the deadline.
-    Event AwaitMessage(const char* type, Clock::time_point deadline, const xcb_client_message_event_t** message) {
-        *message = nullptr;
-        while (Clock::now() < deadline) {
+    // The next event, answering requests for the data on the way; null at the deadline.
+    Event Next(Clock::time_point deadline) {
+        while (Clock::now() < deadline && xcb_connection_has_error(connection) == 0) {
             Event event(xcb_poll_for_event(connection));
             if (!event) {
-                if (xcb_connection_has_error(connection) != 0) return nullptr;
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
-            const uint8_t kind = event->response_type & 0x7F;
-            if (kind == XCB_SELECTION_REQUEST) AnswerRequest(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
-            if (kind != XCB_CLIENT_MESSAGE) continue;
-            const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
-            if (client->type != Atom(type)) continue;
-            *message = client;
-            return event;
+            if ((event->response_type & 0x7F) != XCB_SELECTION_REQUEST) return event;
+            Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
+            lastRequest = Clock::now();
         }
         return nullptr;
     }
 
+    // The second word (the flags) of the next client message of `type` to this drag's window;
+    // false at the deadline.
+    bool Await(const char* type, Clock::time_point deadline, uint32_t* word) {
+        for (Event event = Next(deadline); event; event = Next(deadline)) {
+            if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) continue;
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+            if (message->window != window || message->type != Atom(type)) continue;
+            *word = message->data.data32[1];
+            return true;
+        }
+        return false;
+    }
+
+    // Answers requests until none has come for a while.
+    void AnswerUntilQuiet() {
+        lastRequest = Clock::now();
+        while (Clock::now() - lastRequest < kQuietAfterDrag) Next(lastRequest + kQuietAfterDrag);
+    }
+
+    DragOutcome Run(uint32_t target, int x, int y, Clock::time_point deadline) {
+        Send(target, "XdndEnter", {0, kXdndVersion << 24, Atom("text/uri-list"), 0, 0});
+        Send(target, "XdndPosition", {0, 0, (static_cast<uint32_t>(x) << 16) | static_cast<uint32_t>(y),
+                                      XCB_CURRENT_TIME, Atom("XdndActionCopy")});
+        uint32_t status = 0;
+        if (!Await("XdndStatus", deadline, &status)) return DragOutcome::Failed;
+        if ((status & 1) == 0) {
+            AnswerUntilQuiet();
+            Send(target, "XdndLeave", {0, 0, 0, 0, 0});
+            return DragOutcome::Refused;
+        }
+        Send(target, "XdndDrop", {0, 0, XCB_CURRENT_TIME, 0, 0});
+        uint32_t finished = 0;
+        if (!Await("XdndFinished", deadline, &finished)) return DragOutcome::Failed;
+        AnswerUntilQuiet();
+        return (finished & 1) != 0 ? DragOutcome::Dropped : DragOutcome::Refused;
+    }
+
     xcb_connection_t* connection;
-    xcb_window_t window = 0;
-    std::map<std::string, xcb_atom_t> atoms;
+    const std::map<std::string, xcb_atom_t>& atoms;
     std::string uriList;
+    xcb_window_t window = 0;
+    Clock::time_point lastRequest;
 };
 
-}  // namespace
-
-DragOutcome DragOnto(const std::string& display, uint32_t target, int x, int y, const std::string& uriList,
-                     std::chrono::milliseconds timeout) {
+std::unique_ptr<XDragSource> XDragSource::Connect(const std::string& display) {
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection) != 0) {
         xcb_disconnect(connection);
-        return DragOutcome::Failed;
+        return nullptr;
     }
-    DragOutcome outcome = DragOutcome::Failed;
-    {
-        DragSource source(connection);
-        outcome = source.Drag(target, x, y, uriList, Clock::now() + timeout);
+    return std::unique_ptr<XDragSource>(new XDragSource(connection));
+}
+
+XDragSource::XDragSource(xcb_connection_t* connection) : connection(connection) {
+    for (const char* name : {"XdndSelection", "XdndEnter", "XdndPosition", "XdndStatus", "XdndDrop", "XdndFinished",
+                             "XdndLeave", "XdndActionCopy", "XdndAware", "text/uri-list"}) {
+        atoms[name] = Intern(connection, name);
     }
-    xcb_disconnect(connection);
-    return outcome;
+}
+
+XDragSource::~XDragSource() { xcb_disconnect(connection); }
+
+DragOutcome XDragSource::DragOnto(uint32_t target, int x, int y, const std::string& uriList,
+                                  std::chrono::milliseconds timeout) {
+    xcb_get_property_reply_t* aware = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, target, atoms.at("XdndAware"), XCB_ATOM_ATOM, 0, 1), nullptr);
+    const bool takesXdnd = aware != nullptr && xcb_get_property_value_length(aware) == 4 &&
+                           *static_cast<uint32_t*>(xcb_get_property_value(aware)) >= 3;
+    std::free(aware);
+    if (!takesXdnd) return DragOutcome::Failed;
+    Drag drag(connection, atoms, uriList);
+    return drag.Run(target, x, y, Clock::now() + timeout);
 }
