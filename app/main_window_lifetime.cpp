@@ -6,6 +6,7 @@
 #include "app/on_screen_display.h"
 #include "app/placement.h"
 #include "app/player_state.h"
+#include "app/statistics_overlay.h"
 #include "app/queue_controls.h"
 #include "app/unplayable_file.h"
 #include "app/volume.h"
@@ -137,6 +138,7 @@ LRESULT OnCreate(HWND window) {
     CreateControls(window);
     CreateFonts();
     CreateOnScreenDisplay(window);
+    CreateStatisticsOverlay(window);
     SetUpSeekBar(window);
     ShowPathAndCaption(window);
     if (!ConnectGraph(window) || !InsertAmplifier()) {
@@ -163,6 +165,7 @@ LRESULT OnCreate(HWND window) {
 LRESULT OnDestroy(HWND window) {
     WithdrawMediaWindow();
     KillTimer(window, 1);
+    EndStatistics();
     if (player.videoWindow != nullptr) {
         player.videoWindow->put_Visible(OAFALSE);
         player.videoWindow->put_Owner(0);
