@@ -8,6 +8,7 @@
 #include "app/media_commands.h"
 #include "app/playback_monitor.h"
 #include "app/volume.h"
+#include "app/work_area_change.h"
 #include "platform/session/media_commands.h"
 #include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
@@ -44,6 +45,9 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnGraphEvent();
         case WM_MEDIACOMMAND:
             return OnMediaCommand(wParam, lParam);
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETWORKAREA) KeepWindowInWorkArea();
+            return 0;
         default:
             return DefWindowProcW(window, message, wParam, lParam);
     }

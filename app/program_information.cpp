@@ -38,13 +38,16 @@ constexpr const char* kHelp =
     "  right click on the window   switch the home size between normal and smaller\n"
     "  the scroll bar is the seek bar: arrows step 1/60 s, the trough 5 s, the thumb seeks\n"
     "  where it is released, a middle click jumps there\n"
+    "These keys act wherever the keyboard is; Left and Right with Shift, Ctrl+A, Ctrl+C and\n"
+    "Ctrl+Insert select and copy in the information text instead.\n"
     "For 1.5 s after a control acts, a note at the window's top-left says what it did.\n"
     "\n"
     "A file that cannot be played closes the window at once, with one line\n"
     "\"lumora: FILE: REASON\" on standard error. The exit status is always 0.\n"
-    "SDL_AUDIODRIVER=dummy plays silently. The media controls of the desktop reach the\n"
-    "player on the session bus as org.mpris.MediaPlayer2.lumora.instancePID; its Volume\n"
-    "takes the nearest volume step (0.0 is silence, not the mute).\n";
+    "SDL_AUDIODRIVER=dummy plays silently, as does a machine where no sound device opens\n"
+    "(one line says so). The media controls of the desktop reach the player on the session\n"
+    "bus as org.mpris.MediaPlayer2.lumora.instancePID; its Volume takes the nearest volume\n"
+    "step (0.0 is silence, not the mute).\n";
 
 constexpr const char* kUsage =
     "Usage: lumora [-m] [-s] [-t CAPTION] FILE | --desktop [FILE...] | --help | --version\n";

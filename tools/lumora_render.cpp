@@ -3,7 +3,7 @@
 // the media content, the duration and the audio format. Exits 1 with a message when the file
 // cannot be rendered, aborts, stops making progress (the position standing for 15 s), or its
 // audio stream could not be decoded. With -o OUT it writes the amplified sound to a file
-// instead (file_render.h).
+// instead (file_render.h). The media libraries' own messages show only with -v.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "platform/dshow/media_content.h"
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
+#include "platform/media/graph/library_messages.h"
 #include "platform/media/graph/media_classes.h"
 #include "platform/media/graph/render_failure.h"
 #include "tools/file_render.h"
@@ -194,12 +195,13 @@ struct Arguments {
     const char* input = nullptr;
     const char* output = nullptr;
     bool overwrite = false;
+    bool libraryMessages = false;
     bool help = false;
     bool version = false;
 };
 
-// "--help" or "--version" alone, or options (-f, -o OUT) before one FILE; false for anything
-// else.
+// "--help" or "--version" alone, or options (-f, -o OUT, -v) before one FILE; false for
+// anything else.
 bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         arguments->help = true;
@@ -211,9 +213,11 @@ bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     }
     int option = 0;
     // "+": options end at the first file name, as POSIX has it.
-    while ((option = getopt(argc, argv, "+fo:")) != -1) {
+    while ((option = getopt(argc, argv, "+fo:v")) != -1) {
         if (option == 'f') {
             arguments->overwrite = true;
+        } else if (option == 'v') {
+            arguments->libraryMessages = true;
         } else if (option == 'o') {
             arguments->output = optarg;
         } else {
@@ -247,6 +251,7 @@ int main(int argc, char** argv) {
     }
     CoInitialize(nullptr);
     RegisterMediaClasses();
+    ShowMediaLibraryMessages(arguments.libraryMessages);
     const int status = arguments.output != nullptr ? RenderToFile(arguments.input, arguments.output, arguments.overwrite)
                                                    : Render(arguments.input);
     CoUninitialize();

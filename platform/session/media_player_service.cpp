@@ -78,9 +78,9 @@ MediaPlayerService::~MediaPlayerService() {
 
 // Each file is a track of its own, so that clients see the track change.
 void MediaPlayerService::Attach(HWND newWindow, IGraphBuilder* newGraph, const std::string& pathBytes, bool next,
-                                bool previous) {
+                                bool previous, PlayerVolume volume) {
     window = newWindow;
-    graph = PlayerGraph(newGraph);
+    graph = PlayerGraph(newGraph, volume);
     trackId = QStringLiteral("/org/lumora/Lumora/track/%1").arg(++tracks);
     metadata = MetadataOf(graph, trackId, pathBytes);
     canGoNext = next;

@@ -41,10 +41,9 @@ int32_t LeadingNumber(const std::u16string& text) {
 
 int64_t MicrosecondsOf(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e6)); }
 
-PlayerGraph::PlayerGraph(IGraphBuilder* graph) {
+PlayerGraph::PlayerGraph(IGraphBuilder* graph, PlayerVolume volume) : volume(volume) {
     graph->QueryInterface(IID_IMediaControl, control.PutVoid());
     graph->QueryInterface(IID_IMediaPosition, position.PutVoid());
-    graph->QueryInterface(IID_IBasicAudio, audio.PutVoid());
     ComPtr<IBasicVideo> basicVideo;
     LONG width = 0;
     if (SUCCEEDED(graph->QueryInterface(IID_IBasicVideo, basicVideo.PutVoid())) &&
@@ -84,8 +83,7 @@ PlayerSnapshot PlayerGraph::Read() const {
     }
     REFTIME now = 0;
     if (position && SUCCEEDED(position->get_CurrentPosition(&now))) snapshot.positionUs = MicrosecondsOf(now);
-    LONG volume = 0;
-    if (audio && SUCCEEDED(audio->get_Volume(&volume))) snapshot.volume = AmplitudeOfVolume(volume);
+    if (volume != nullptr) snapshot.volume = AmplitudeOfVolume(volume());
     LONG mode = OAFALSE;
     snapshot.fullScreen = video && SUCCEEDED(video->get_FullScreenMode(&mode)) && mode != OAFALSE;
     return snapshot;

@@ -93,9 +93,9 @@ protected:
         return path;
     }
 
-    std::string MakeVideo(double seconds) {
+    std::string MakeVideo(double seconds, const char* audioEncoder = "aac") {
         const std::string path = scratch.File("clip.mp4");
-        MediaRecipe recipe = AudioRecipe("mp4", "aac", "", kRate, 2, seconds);
+        MediaRecipe recipe = AudioRecipe("mp4", audioEncoder, "", kRate, 2, seconds);
         recipe.withVideo = true;
         recipe.videoSeconds = seconds;
         std::string error;
@@ -339,6 +339,30 @@ TEST_F(MediaControls, VolumeTakesTheNearestStepAndReadsItBack) {
         EXPECT_TRUE(WaitUntil([&] {
             return ReadFileText(followed) == "1.000000\n0.501187\n0.398107\n0.000000\n1.000000\n0.000000\n1.000000\n0.001000\n0.000000\n";
         })) << ReadFileText(followed);
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// A video without sound has no volume in its graph, yet the player has one and mutes all the
+// same; the bus once said 1.0 throughout.
+TEST_F(MediaControls, TheVolumeIsThePlayersAlsoWithoutSound) {
+    const std::string path = MakeVideo(8.0, "");
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        ASSERT_FALSE(Gui([] { return player.hasAudio; }));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        ASSERT_TRUE(client->Activate(native));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000") << "a mute from the keyboard is on the bus too";
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return !player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        Playerctl("volume 0.5");
+        ASSERT_TRUE(WaitForGui([] { return player.volumeStep == 3; }));
+        EXPECT_EQ(Playerctl("volume"), "0.501187");
     });
     EXPECT_EQ(lumora.Run(), 0);
 }
