@@ -14,10 +14,7 @@
 #include "app/player_state.h"
 #include "platform/com/com_ptr.h"
 #include "platform/win32/classes/window.h"
-#include "platform/win32/windows/window_object.h"
-#include "platform/win32/windows/window_table.h"
-#include "tests/support/graph_run.h"
-#include "tests/support/in_process_player.h"
+#include "tests/support/in_process_player_test.h"
 #include "tests/support/test_media.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xdotool.h"
@@ -25,8 +22,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
 
 bool Dark(uint32_t pixel) { return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 96; }
 
@@ -57,17 +52,8 @@ double ReportedGainDecibels() {
     return 20.0 * std::log10(gain);
 }
 
-class Statistics : public ::testing::Test {
+class Statistics : public InProcessPlayerTest {
 protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        session->UseAsDefaultDisplay();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-        UseDiskAudio(scratch.File("played.raw"));
-    }
-
     // A solid grey video of 320 x 240 at 10 pictures a second, with the test signal's sound or
     // none.
     InProcessPlayer& Start(double seconds, bool withSound) {
@@ -80,16 +66,9 @@ protected:
         const std::string path = scratch.File("grey.mp4");
         std::string error;
         EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
-        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-        return *run;
+        return InProcessPlayerTest::Start(path);
     }
 
-    template <class Read>
-    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
-    template <class Condition>
-    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return run->WaitOnGuiThread(condition, timeout);
-    }
     std::string Shown() { return Gui([] { return Ascii(WindowText(player.statisticsWindow)); }); }
     bool Showing() { return Gui([] { return IsWindowVisible(player.statisticsWindow) != FALSE; }); }
     // From the driver: a rectangle of the main window's client area on the screen.
@@ -98,11 +77,6 @@ protected:
         return XRect{window.left + inClient.left, window.top + inClient.top, window.left + inClient.right,
                      window.top + inClient.bottom};
     }
-
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-    ScratchDirectory scratch;
-    std::unique_ptr<InProcessPlayer> run;
 };
 
 }  // namespace
@@ -124,6 +98,7 @@ TEST_F(Statistics, TheOverlayShowsTheStagesGainAndTheLoudnessAndGoesWithoutATrac
         ASSERT_TRUE(RunXdotool(*session, {"key", "i"}));
         ASSERT_TRUE(WaitForGui([] { return IsWindowVisible(player.statisticsWindow) != FALSE; }));
         EXPECT_TRUE(WaitUntil([&] { return Dark(client->CapturePixels(box).at(0)); })) << "under the note's place";
+        Screenshot("statistics_overlay.png", *client->OuterRect(Gui([] { return Own(player.mainWindow)->NativeId(); })));
         const std::string first = Shown();
         EXPECT_EQ(first.rfind("Gain ", 0), 0u) << first;
         EXPECT_NE(first.find("Volume 0 dB"), std::string::npos) << first;
