@@ -71,12 +71,6 @@ protected:
 
     std::string Shown() { return Gui([] { return Ascii(WindowText(player.statisticsWindow)); }); }
     bool Showing() { return Gui([] { return IsWindowVisible(player.statisticsWindow) != FALSE; }); }
-    // From the driver: a rectangle of the main window's client area on the screen.
-    XRect OnScreen(const XRect& inClient) {
-        const XRect window = client->ClientRect(Gui([] { return Own(player.mainWindow)->NativeId(); })).value_or(XRect{});
-        return XRect{window.left + inClient.left, window.top + inClient.top, window.left + inClient.right,
-                     window.top + inClient.bottom};
-    }
 };
 
 }  // namespace
@@ -88,7 +82,7 @@ TEST_F(Statistics, TheOverlayShowsTheStagesGainAndTheLoudnessAndGoesWithoutATrac
     InProcessPlayer& lumora = Start(12.0, true);
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.5; }, 10s));
-        ASSERT_TRUE(client->Activate(Gui([] { return Own(player.mainWindow)->NativeId(); })));
+        ASSERT_TRUE(client->Activate(MainNative()));
         const int row = Gui([] { return player.rowHeight; });
         const XRect box = OnScreen(XRect{row / 2 + 2, row / 2 + 2 * row + 2, row / 2 + 3, row / 2 + 2 * row + 3});
         const XRect picture = OnScreen(XRect{0, 0, 320, 200});
@@ -98,7 +92,7 @@ TEST_F(Statistics, TheOverlayShowsTheStagesGainAndTheLoudnessAndGoesWithoutATrac
         ASSERT_TRUE(RunXdotool(*session, {"key", "i"}));
         ASSERT_TRUE(WaitForGui([] { return IsWindowVisible(player.statisticsWindow) != FALSE; }));
         EXPECT_TRUE(WaitUntil([&] { return Dark(client->CapturePixels(box).at(0)); })) << "under the note's place";
-        Screenshot("statistics_overlay.png", *client->OuterRect(Gui([] { return Own(player.mainWindow)->NativeId(); })));
+        Screenshot("statistics_overlay.png", *client->OuterRect(MainNative()));
         const std::string first = Shown();
         EXPECT_EQ(first.rfind("Gain ", 0), 0u) << first;
         EXPECT_NE(first.find("Volume 0 dB"), std::string::npos) << first;
@@ -141,7 +135,7 @@ TEST_F(Statistics, WithoutSoundTheOverlaySaysSo) {
     InProcessPlayer& lumora = Start(4.0, false);
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
-        ASSERT_TRUE(client->Activate(Gui([] { return Own(player.mainWindow)->NativeId(); })));
+        ASSERT_TRUE(client->Activate(MainNative()));
         ASSERT_TRUE(RunXdotool(*session, {"key", "i"}));
         ASSERT_TRUE(WaitForGui([] { return IsWindowVisible(player.statisticsWindow) != FALSE; }));
         const std::string text = Shown();
