@@ -52,6 +52,7 @@ HRESULT AudioRenderer::OpenDevice() {
         std::lock_guard<std::mutex> guard(deviceLock);
         device = std::move(opened);
         timeline = AudioTimeline(format.sampleRate);
+        segmentFirstFrame = 0;
         frameBytes = format.BytesPerFrame();
     }
     StartWatch();
@@ -145,6 +146,14 @@ void AudioRenderer::EndOfStream() {
     }
 }
 
+void AudioRenderer::NewSegment() {
+    CriticalSectionLock streaming(receiveLock);
+    if (!device) return;
+    // The next sample starts the segment at the device's next frame.
+    timeline.Reset();
+    segmentFirstFrame = device->FramesTaken();
+}
+
 void AudioRenderer::BeginFlush() {
     CriticalSectionLock lock(filterLock);
     if (device) device->BeginFlush();
@@ -154,9 +163,9 @@ void AudioRenderer::EndFlush() {
     CriticalSectionLock lock(filterLock);
     if (!device) return;
     {
-        // The next sample starts the new segment at the device's next frame.
+        // The queue is empty: what the device took is what stays of the segment.
         CriticalSectionLock streaming(receiveLock);
-        timeline.Reset();
+        timeline.Rejoin(device->FramesTaken() - segmentFirstFrame);
     }
     device->EndFlush();
 }

@@ -55,7 +55,10 @@ public:
     // (AudioTimeline), or right after the one before when it has none.
     void Play(IMediaSample* sample);
     void EndOfStream();
-    // Flush from the graph thread.
+    // A new segment begins with the next sample. Streaming thread.
+    void NewSegment();
+    // Flush from the graph thread. Without a new segment after it, the samples that follow
+    // go on in the segment's times from what the device had taken.
     void BeginFlush();
     void EndFlush();
 
@@ -85,6 +88,7 @@ private:
     std::mutex deviceLock;
     // The current device's stream; under receiveLock.
     AudioTimeline timeline;
+    int64_t segmentFirstFrame = 0;  // frames the device had taken when the segment began
     int frameBytes = 0;
     std::atomic<LONG> volume{0};
     // The clock before the current device: time played by earlier devices.
