@@ -72,8 +72,10 @@ public:
 
     void ChooseStreams(bool isConnected) override {
         for (int track = 0; track < TrackCount(); ++track) {
+            // With tracks to switch to, what the current one has read stays for a switch back.
+            const MediaFile::StreamUse played = TrackCount() > 1 ? MediaFile::StreamUse::ReadAndKept : MediaFile::StreamUse::Read;
             const MediaFile::StreamUse use = !isConnected ? MediaFile::StreamUse::Off
-                                           : track == current ? MediaFile::StreamUse::Read
+                                           : track == current ? played
                                                               : MediaFile::StreamUse::Kept;
             Source()->File().SetStreamUse(TrackStream(track), use);
         }

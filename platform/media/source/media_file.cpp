@@ -138,6 +138,7 @@ MediaFile::MediaFile(std::unique_ptr<FileInput> opened, InputFormatOwner context
     // Nothing is demuxed for a stream until it is read.
     for (unsigned i = 0; i < format->nb_streams; ++i) format->streams[i]->discard = AVDISCARD_ALL;
     waiting.resize(format->nb_streams);
+    handed.resize(format->nb_streams);
     streamUse.assign(format->nb_streams, StreamUse::Off);
 }
 
@@ -197,11 +198,40 @@ void MediaFile::SetStreamUse(int index, StreamUse use) {
     streamUse[index] = use;
     format->streams[index]->discard = use == StreamUse::Off ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
     if (use == StreamUse::Off) DropWaiting(index);
+    if (use == StreamUse::ReadAndKept) return;
+    // What the reader had read waits again, before what was read for the stream since.
+    waiting[index].insert(waiting[index].begin(), handed[index].begin(), handed[index].end());
+    handed[index].clear();
+    if (use == StreamUse::Kept) Trim(&waiting[index]);
 }
 
 void MediaFile::DropWaiting(int index) {
-    for (AVPacket* packet : waiting[index]) av_packet_free(&packet);
-    waiting[index].clear();
+    for (auto* queue : {&waiting[index], &handed[index]}) {
+        for (AVPacket* packet : *queue) av_packet_free(&packet);
+        queue->clear();
+    }
+}
+
+void MediaFile::Trim(std::deque<AVPacket*>* queue) const {
+    if (queue->empty()) return;
+    const REFERENCE_TIME newest = PacketTime(*queue->back());
+    while (queue->size() > kMaxKeptPackets ||
+           (newest != INT64_MIN && queue->size() > 1 && PacketTime(*queue->front()) < newest - kKeptTime)) {
+        av_packet_free(&queue->front());
+        queue->pop_front();
+    }
+}
+
+void MediaFile::NoteHanded(int index, const AVPacket& packet) {
+    if (streamUse[index] != StreamUse::ReadAndKept) return;
+    AVPacket* kept = av_packet_alloc();
+    if (kept == nullptr) return;
+    if (av_packet_ref(kept, &packet) < 0) {
+        av_packet_free(&kept);
+        return;
+    }
+    handed[index].push_back(kept);
+    Trim(&handed[index]);
 }
 
 void MediaFile::DropWaitingBefore(int index, REFERENCE_TIME mediaTime) {
@@ -227,15 +257,9 @@ void MediaFile::KeepPacket(AVPacket* packet) {
     AVPacket* kept = av_packet_alloc();
     if (kept == nullptr) return;
     av_packet_move_ref(kept, packet);
-    std::deque<AVPacket*>& queue = waiting[index];
-    queue.push_back(kept);
+    waiting[index].push_back(kept);
     if (streamUse[index] != StreamUse::Kept) return;
-    const REFERENCE_TIME newest = PacketTime(*kept);
-    while (queue.size() > kMaxKeptPackets ||
-           (newest != INT64_MIN && PacketTime(*queue.front()) < newest - kKeptTime && queue.size() > 1)) {
-        av_packet_free(&queue.front());
-        queue.pop_front();
-    }
+    Trim(&waiting[index]);
     packetKept.notify_all();
 }
 
@@ -246,6 +270,7 @@ int MediaFile::ReadPacket(int index, AVPacket* packet) {
         waiting[index].pop_front();
         av_packet_move_ref(packet, next);
         av_packet_free(&next);
+        NoteHanded(index, *packet);
         return 0;
     }
     while (!fileEnded) {
@@ -255,7 +280,10 @@ int MediaFile::ReadPacket(int index, AVPacket* packet) {
             packetKept.notify_all();
             return result;
         }
-        if (packet->stream_index == index) return 0;
+        if (packet->stream_index == index) {
+            NoteHanded(index, *packet);
+            return 0;
+        }
         KeepPacket(packet);
         av_packet_unref(packet);
     }

@@ -26,10 +26,6 @@ size_t TagTextLength(const std::u16string& text) {
     return last >= 0xD800 && last <= 0xDBFF ? kMaxTagUnits - 1 : kMaxTagUnits;
 }
 
-// A switched track starts a little before the position the clock gives: the renderer drops
-// to the sample what the device has already been handed, and must not find a hole instead.
-constexpr REFERENCE_TIME kSwitchLead = UNITS / 20;
-
 // A stream tag's text; empty when the stream does not have it, and for "und", the code for
 // an undetermined language.
 std::u16string StreamTag(const AVStream& stream, const char* key) {
@@ -186,7 +182,9 @@ REFERENCE_TIME MediaSource::PlayingPosition() {
 }
 
 // The new track plays from where the old one is heard: only the audio path is flushed, the
-// segment and its times go on, and the renderer joins the two to the sample.
+// segment and its times go on, and the renderer joins the two to the sample. The clock counts
+// what the device has played, never more than it was handed, so the new track starts at or
+// before the point where the renderer cuts, and never leaves a hole there.
 HRESULT MediaSource::SwitchAudioTrack(LONG track) {
     CriticalSectionLock lock(filterLock);
     if (!audioPin || track < 0 || track >= audioPin->TrackCount()) return E_INVALIDARG;
@@ -195,7 +193,7 @@ HRESULT MediaSource::SwitchAudioTrack(LONG track) {
         audioPin->SwitchTrack(track, segmentStart);
         return S_OK;
     }
-    const REFERENCE_TIME from = std::max(PlayingPosition() - kSwitchLead, segmentStart);
+    const REFERENCE_TIME from = PlayingPosition();
     audioPin->Peer()->BeginFlush();
     audioPin->StopStreaming();
     audioPin->SwitchTrack(track, from);

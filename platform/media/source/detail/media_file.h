@@ -54,10 +54,12 @@ public:
     std::vector<std::pair<std::string, std::string>> Tags() const;
 
     // What becomes of the stream's packets as the file is read: none are demuxed; the last
-    // kKeptTime of them wait (from the stream's newest packet on); or all of them wait until
-    // taken. Packets that wait stay when a stream changes from kept to read and back; they go
-    // when it is turned off. Not while the stream's own reader reads.
-    enum class StreamUse { Off, Kept, Read };
+    // kKeptTime of them wait (from the stream's newest packet on); all of them wait until
+    // read; or they are read and the last kKeptTime of those read are kept as well, to wait
+    // again once the stream is only kept (a track switched away from, and back to soon).
+    // Packets that wait stay when a stream changes between these; they go when it is turned
+    // off. Not while the stream's own reader reads.
+    enum class StreamUse { Off, Kept, Read, ReadAndKept };
     static constexpr REFERENCE_TIME kKeptTime = 5 * UNITS;
     void SetStreamUse(int index, StreamUse use);
     void SetStreamRead(int index, bool read) { SetStreamUse(index, read ? StreamUse::Read : StreamUse::Off); }
@@ -91,6 +93,10 @@ private:
     InputFormatOwner format;
     // Under readLock: queues a packet read for another stream that waits for it, or drops it.
     void KeepPacket(AVPacket* packet);
+    // Under readLock: a packet handed to the stream's reader; kept for ReadAndKept.
+    void NoteHanded(int index, const AVPacket& packet);
+    // Drops the oldest packets until the queue holds the last kKeptTime of it.
+    void Trim(std::deque<AVPacket*>* queue) const;
     REFERENCE_TIME PacketTime(const AVPacket& packet) const;
     void DropWaiting(int index);
 
@@ -102,6 +108,7 @@ private:
     std::mutex readLock;
     std::condition_variable packetKept;  // a kept stream's packet waits, or the file ended
     std::vector<std::deque<AVPacket*>> waiting;  // per stream; empty for a stream off
+    std::vector<std::deque<AVPacket*>> handed;   // per stream read and kept: the last read
     std::vector<StreamUse> streamUse;
     bool fileEnded = false;
 };
