@@ -3,7 +3,7 @@
 
 #include "platform/win32/base/types.h"
 
-// Fetches every queued event without waiting; the end of the stream or a user abort closes
-// the window; leaving full screen fits the window into the work area when it is larger.
+// Fetches every queued event without waiting; the end of the stream closes the window and
+// goes on to the next file, a user abort closes it as the user does; leaving full screen fits the window into the work area when it is larger.
 // Every event's parameters are released.
 LRESULT OnGraphEvent();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -76,6 +77,13 @@ HRESULT ConnectSound(const FileGraph& built, IBaseFilter* renderer) {
     return built.graph->ConnectDirect(amplifierOut.Get(), rendererIn.Get(), nullptr);
 }
 
+// Whether both names lead to one file (by links of either kind).
+bool SameFile(const char* a, const char* b) {
+    struct stat first {};
+    struct stat second {};
+    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 double DurationOf(IGraphBuilder* graph) {
     ComPtr<IMediaPosition> position;
     REFTIME duration = 0;
@@ -142,6 +150,10 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
         std::fprintf(stderr, "lumora-render: %s: the name must end in .wav, .flac, .ogg, .opus, .mp3 or .m4a\n%s", output, kRenderUsage);
         return 2;
     }
+    if (SameFile(input, output)) {
+        std::fprintf(stderr, "lumora-render: %s: is the file being read; the input is never overwritten\n", output);
+        return 2;
+    }
     // Encoders' statistics and notes are no business of a batch tool; errors still show.
     av_log_set_level(AV_LOG_ERROR);
     // Past a file-size limit a write must fail with a reason, not end the process.
@@ -165,9 +177,7 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
         return Fail(input, outcome == WriteOutcome::Stalled ? "writing stopped making progress" : "writing stopped before the end");
     }
     const AudioFileSummary summary = renderer->Summary();
-    if (!SoundWasDecoded(built.graph.Get(), DurationOf(built.graph.Get()), static_cast<DWORD>(summary.inputRate))) {
-        return Fail(input, "no sound could be decoded");
-    }
+    if (!CheckDecodedSound(built.graph.Get(), input)) return 1;
     if (!file->Commit(&reason)) return Fail(output, reason);
     PrintSummary(output, *type, summary);
     return 0;

@@ -185,10 +185,7 @@ int Render(const char* name) {
                      outcome == PlayOutcome::Stalled ? "playback stopped making progress" : "playback stopped before the end");
         return 1;
     }
-    if (sampleRate != 0 && !SoundWasDecoded(graph.Get(), duration, sampleRate)) {
-        std::fprintf(stderr, "lumora-render: %s: no sound could be decoded\n", name);
-        return 1;
-    }
+    if (sampleRate != 0 && !CheckDecodedSound(graph.Get(), name)) return 1;
     std::printf("Played to the end.\n");
     return 0;
 }

@@ -28,5 +28,7 @@ const char* const kRenderHelp =
     "\n"
     "On a terminal a progress line shows on standard error; at the end one line on standard\n"
     "output tells the length, the sample peak and the integrated loudness (LUFS) written.\n"
-    "The file appears only when complete; an interrupt leaves nothing behind.\n"
+    "The file appears only when complete, and nothing is left behind whatever stops the\n"
+    "run. OUT is never FILE itself (nor a link to it); -f replaces a link, never writes\n"
+    "through it. A file cut short is played or written to where its sound ends.\n"
     "Exit status: 0 written or played, 1 a file that cannot be read or written, 2 wrong usage.\n";

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -14,7 +15,13 @@
 
 namespace {
 
-// The temporary file that an interrupt removes. Never destroyed: the watcher may run while
+// Beside the final name whatever its length: a name near the file system's limit still
+// leaves room for this one.
+constexpr char kTemporaryPrefix[] = "/.lumora-";
+constexpr char kTemporaryPattern[] = "/.lumora-XXXXXX";  // the prefix, and mkstemp's six letters
+constexpr int kTemporaryNameTries = 100;
+
+// The temporary name that an interrupt removes. Never destroyed: the watcher may run while
 // the process exits.
 struct PendingRemoval {
     std::mutex lock;
@@ -34,7 +41,7 @@ sigset_t InterruptSignals() {
     return signals;
 }
 
-// The signals are blocked in every thread and taken here, where removing the file is no
+// The signals are blocked in every thread and taken here, where removing the name is no
 // race with Commit's rename. Then the process ends by the signal, as it would have.
 void WatchInterrupts() {
     const sigset_t signals = InterruptSignals();
@@ -68,11 +75,6 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string BaseNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // What a new file gets by the process's umask; mkstemp makes it private.
 mode_t NewFileMode() {
     const mode_t mask = umask(0);
@@ -80,31 +82,68 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+std::string WriteFailure() { return std::string("cannot be written: ") + std::strerror(errno); }
+
+// Gives the open file without a name the name `target`; fails with EEXIST when it is taken.
+int LinkDescriptor(int descriptor, const std::string& target) {
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// Links the open file without a name under a temporary name of the directory that is free,
+// into *name (also noted for an interrupt to remove). False with errno.
+bool LinkUnderFreeName(int descriptor, const std::string& directory, std::string* name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::mt19937 draw(std::random_device{}());
+    std::uniform_int_distribution<size_t> letter(0, sizeof kLetters - 2);
+    for (int tries = 0; tries < kTemporaryNameTries; ++tries) {
+        *name = directory + kTemporaryPrefix;
+        for (int i = 0; i < 6; ++i) name->push_back(kLetters[letter(draw)]);
+        std::lock_guard<std::mutex> guard(Pending().lock);
+        if (LinkDescriptor(descriptor, *name) == 0) {
+            Pending().path = *name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ReplacingFile::Create(const std::string& path, bool overwrite, std::unique_ptr<ReplacingFile>* file, std::string* reason) {
     file->reset();
     struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            *reason = "is a directory";
-            return false;
-        }
-        if (!overwrite) {
-            *reason = "already exists (-f overwrites it)";
-            return false;
-        }
+    if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        *reason = "is a directory";
+        return false;
+    }
+    // A link that points nowhere is a name that exists: refused now, not after the render.
+    if (!overwrite && lstat(path.c_str(), &existing) == 0) {
+        *reason = "already exists (-f overwrites it)";
+        return false;
     }
     StartWatchingInterrupts();
-    std::string temporary = DirectoryOf(path) + "/." + BaseNameOf(path) + ".XXXXXX";
-    int descriptor = -1;
+    const std::string directory = DirectoryOf(path);
+    int descriptor = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+        file->reset(new ReplacingFile(path, "", descriptor, overwrite));
+        return true;
+    }
+    // Kernels without O_TMPFILE take it for O_DIRECTORY and answer EISDIR; some file
+    // systems cannot make such files.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        *reason = WriteFailure();
+        return false;
+    }
+    std::string temporary = directory + kTemporaryPattern;
     {
         std::lock_guard<std::mutex> guard(Pending().lock);
-        descriptor = mkstemp(temporary.data());
+        descriptor = mkostemp(temporary.data(), O_CLOEXEC);
         if (descriptor >= 0) Pending().path = temporary;
     }
     if (descriptor < 0) {
-        *reason = std::string("cannot be written: ") + std::strerror(errno);
+        *reason = WriteFailure();
         return false;
     }
     fchmod(descriptor, NewFileMode());
@@ -119,15 +158,43 @@ ReplacingFile::~ReplacingFile() {
     if (committed) return;
     std::lock_guard<std::mutex> guard(Pending().lock);
     if (descriptor >= 0) close(descriptor);
-    unlink(temporary.c_str());
+    if (!temporary.empty()) unlink(temporary.c_str());
     Pending().path.clear();
 }
 
 bool ReplacingFile::Commit(std::string* reason) {
-    if (fsync(descriptor) != 0 || close(std::exchange(descriptor, -1)) != 0) {
-        *reason = std::string("cannot be written: ") + std::strerror(errno);
+    if (fsync(descriptor) != 0) {
+        *reason = WriteFailure();
         return false;
     }
+    if (temporary.empty() && !LinkIntoPlace(reason)) return false;
+    if (close(std::exchange(descriptor, -1)) != 0) {
+        *reason = WriteFailure();
+        return false;
+    }
+    if (temporary != path && !RenameIntoPlace(reason)) return false;
+    committed = true;
+    return true;
+}
+
+// The file without a name gets the final one, or (to replace what is there) a temporary one
+// that RenameIntoPlace then moves over it.
+bool ReplacingFile::LinkIntoPlace(std::string* reason) {
+    if (overwrite) {
+        if (LinkUnderFreeName(descriptor, DirectoryOf(path), &temporary)) return true;
+        *reason = WriteFailure();
+        return false;
+    }
+    if (LinkDescriptor(descriptor, path) == 0) {
+        // Already in place: a failing close must take it away again.
+        temporary = path;
+        return true;
+    }
+    *reason = errno == EEXIST ? "appeared while it was being written (-f overwrites it)" : WriteFailure();
+    return false;
+}
+
+bool ReplacingFile::RenameIntoPlace(std::string* reason) {
     std::lock_guard<std::mutex> guard(Pending().lock);
     int renamed = overwrite ? rename(temporary.c_str(), path.c_str())
                             : renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
@@ -137,11 +204,9 @@ bool ReplacingFile::Commit(std::string* reason) {
         if (renamed == 0) unlink(temporary.c_str());
     }
     if (renamed != 0) {
-        *reason = errno == EEXIST ? "appeared while it was being written (-f overwrites it)"
-                                  : std::string("cannot be written: ") + std::strerror(errno);
+        *reason = errno == EEXIST ? "appeared while it was being written (-f overwrites it)" : WriteFailure();
         return false;
     }
-    committed = true;
     Pending().path.clear();
     return true;
 }

@@ -3,8 +3,9 @@
 
 #include "platform/dshow/graph.h"
 
-// Whether the audio stream gave sound: not when it delivered no sample at all, nor when the
-// decoder refused packets and fewer than half the samples the duration promises came out
-// (a truncated file, or data labelled with a codec it is not in). True for a graph without
-// the source's decoding report.
-bool SoundWasDecoded(IGraphBuilder* graph, double duration, DWORD sampleRate);
+// Whether the audio stream of the file `name` gave sound: false, with "no sound could be
+// decoded" on standard error, when it delivered no sample at all. A stream that ends more
+// than a moment before the file states (cut short, or damaged past some point) still counts,
+// and standard error says where it ended: "stream ended at 3.56 s of 10.00 s stated". True
+// for a graph without the source's decoding report.
+bool CheckDecodedSound(IGraphBuilder* graph, const char* name);

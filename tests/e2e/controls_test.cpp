@@ -265,11 +265,11 @@ TEST_F(Controls, ClickOnTheButtonPausesWithSilenceAndAStillPositionThenResumes) 
     });
     EXPECT_EQ(lumora.Run(), 0);
 
-    const std::vector<uint8_t> played = ReadBytes(capture);
-    EXPECT_NEAR(static_cast<double>(LongestInnerSilence(played, kFrameBytes, 0)) / kRate, Seconds(resumed - paused), 0.15)
+    const SilentStretch pause = OneSilentStretch(ReadBytes(capture), AmplifiedReference(reference), kFrameBytes, 0);
+    EXPECT_TRUE(pause.silent) << "the stream and the pause's silence, nothing else, from frame " << pause.sharedStart;
+    EXPECT_NEAR(static_cast<double>(pause.playedFrames) / kRate, Seconds(resumed - paused), 0.15)
         << "the device played silence while paused";
-    EXPECT_TRUE(WithoutSilentFrames(played, kFrameBytes, 0) == WithoutSilentFrames(AmplifiedReference(reference), kFrameBytes, 0))
-        << "and otherwise every sample once, in order";
+    EXPECT_EQ(pause.expectedFrames, 0u) << "and otherwise every sample once, in order";
 }
 
 // The muted part of the capture: the played samples are the amplified stream with one
@@ -305,16 +305,11 @@ TEST_F(Controls, RightClickOnTheButtonMutesWithTheSmallFontAndUnmutes) {
     });
     EXPECT_EQ(lumora.Run(), 0);
 
-    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), kFrameBytes, 0);
-    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), kFrameBytes, 0);
-    ASSERT_LT(played.size(), expected.size());
-    const size_t kept = static_cast<size_t>(std::mismatch(played.begin(), played.end(), expected.begin()).first - played.begin());
-    EXPECT_GT(kept, kRate * kFrameBytes / 2) << "the start sounded";
-    EXPECT_TRUE(std::equal(played.begin() + static_cast<ptrdiff_t>(kept), played.end(),
-                           expected.end() - static_cast<ptrdiff_t>(played.size() - kept)))
-        << "after unmuting the stream goes on where the clock is";
-    const double silenced = static_cast<double>(expected.size() - played.size()) / kFrameBytes / kRate;
-    EXPECT_NEAR(silenced, Seconds(unmuted - muted), 0.15);
+    const SilentStretch mute = OneSilentStretch(ReadBytes(capture), AmplifiedReference(reference), kFrameBytes, 0);
+    EXPECT_GT(mute.sharedStart, kRate / 2) << "the start sounded";
+    EXPECT_TRUE(mute.silent) << "then silence, and after unmuting the stream goes on where the clock is";
+    EXPECT_EQ(mute.playedFrames, mute.expectedFrames) << "the silence took the place of as many samples";
+    EXPECT_NEAR(static_cast<double>(mute.expectedFrames) / kRate, Seconds(unmuted - muted), 0.15);
 }
 
 // Paused, the position moves only by the seeks, so every step can be checked exactly (to

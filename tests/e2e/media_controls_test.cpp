@@ -202,11 +202,11 @@ TEST_F(MediaControls, PlayPausePausesWithSilenceAndThePlayGlyphThenResumes) {
     });
     EXPECT_EQ(lumora.Run(), 0);
 
-    const std::vector<uint8_t> played = ReadBytes(capture);
-    EXPECT_NEAR(static_cast<double>(LongestInnerSilence(played, kFrameBytes, 0)) / kRate, Seconds(resumed - paused), 0.15)
+    const SilentStretch pause = OneSilentStretch(ReadBytes(capture), AmplifiedReference(reference), kFrameBytes, 0);
+    EXPECT_TRUE(pause.silent) << "the stream and the pause's silence, nothing else, from frame " << pause.sharedStart;
+    EXPECT_NEAR(static_cast<double>(pause.playedFrames) / kRate, Seconds(resumed - paused), 0.15)
         << "the device played silence while paused";
-    EXPECT_TRUE(WithoutSilentFrames(played, kFrameBytes, 0) == WithoutSilentFrames(AmplifiedReference(reference), kFrameBytes, 0))
-        << "and otherwise every sample once, in order";
+    EXPECT_EQ(pause.expectedFrames, 0u) << "and otherwise every sample once, in order";
 }
 
 // Paused, the position moves only by the seeks, so each can be checked to the graph's 100 ns;

@@ -106,8 +106,8 @@ TEST_P(PlaybackTableTest, DevicePlaysEveryDecodedSampleAmplifiedOnceInOrder) {
     ResetGainStateForTesting();
     ASSERT_EQ(control->Run(), S_OK);
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
-    const std::vector<uint8_t> played = WithoutSilentFrames(Played(), DeviceFrameBytes(), Silence());
-    const std::vector<uint8_t> expected = WithoutSilentFrames(Expected(), DeviceFrameBytes(), Silence());
+    const std::vector<uint8_t> played = SoundingPart(Played(), DeviceFrameBytes(), Silence());
+    const std::vector<uint8_t> expected = SoundingPart(Expected(), DeviceFrameBytes(), Silence());
     ASSERT_EQ(played.size(), expected.size());
     EXPECT_TRUE(played == expected);
 }
@@ -133,8 +133,8 @@ TEST_F(PlaybackTest, SeekBeforeStartingPlaysFromExactlyThere) {
     ResetGainStateForTesting();
     ASSERT_EQ(control->Run(), S_OK);
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
-    const std::vector<uint8_t> played = WithoutSilentFrames(Played(), 4, 0);
-    EXPECT_TRUE(played == WithoutSilentFrames(Expected(44100 * 5 / 4), 4, 0));
+    const std::vector<uint8_t> played = SoundingPart(Played(), 4, 0);
+    EXPECT_TRUE(played == SoundingPart(Expected(44100 * 5 / 4), 4, 0));
 }
 
 // The amplifier never changes a sample's sign, so the signs tell which input samples were
@@ -156,16 +156,19 @@ TEST_F(PlaybackTest, SeekWhilePlayingContinuesAtTheTargetWithNothingLostOrRepeat
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(position->put_CurrentPosition(1.5), S_OK);
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
-    const std::vector<bool> played = Signs(WithoutSilentFrames(Played(), 4, 0));
+    // The stream from the target on ends the capture; before it, the start and whatever
+    // silence the device played while the seek was on its way.
+    const std::vector<uint8_t> bytes = SoundingPart(Played(), 4, 0);
+    const size_t rest = reference.bytes.size() - 44100 * 3 / 2 * 4;
+    ASSERT_GT(bytes.size(), rest);
+    const std::vector<bool> after = Signs({bytes.end() - static_cast<ptrdiff_t>(rest), bytes.end()});
     const std::vector<bool> input = Signs(reference.bytes);
-    size_t before = 0;
-    while (before < played.size() && before < input.size() && played[before] == input[before]) ++before;
-    // A mismatch can only start at a frame boundary of the seek; step back to it.
-    before -= before % 2;
-    const size_t target = 44100 * 3 / 2 * 2;
-    ASSERT_GT(before, 44100u / 2) << "the start played before the seek";
-    ASSERT_EQ(played.size() - before, input.size() - target);
-    EXPECT_TRUE(std::equal(played.begin() + static_cast<ptrdiff_t>(before), played.end(), input.begin() + static_cast<ptrdiff_t>(target)));
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), input.end() - static_cast<ptrdiff_t>(after.size())))
+        << "the stream goes on at the target, nothing lost or repeated";
+    const std::vector<bool> before = Signs(SoundingPart({bytes.begin(), bytes.end() - static_cast<ptrdiff_t>(rest)}, 4, 0));
+    ASSERT_GT(before.size(), 44100u / 2) << "the start played before the seek";
+    ASSERT_LT(before.size(), input.size() - after.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), input.begin())) << "from the stream's start";
 }
 
 TEST_F(PlaybackTest, PauseAndResumeLoseNothing) {
@@ -178,8 +181,10 @@ TEST_F(PlaybackTest, PauseAndResumeLoseNothing) {
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(control->Run(), S_OK);
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
-    const std::vector<uint8_t> played = WithoutSilentFrames(Played(), 4, 0);
-    EXPECT_TRUE(played == WithoutSilentFrames(Expected(), 4, 0));
+    const SilentStretch pause = OneSilentStretch(Played(), Expected(), 4, 0);
+    EXPECT_TRUE(pause.silent) << "the stream and the pause's silence, nothing else, from frame " << pause.sharedStart;
+    EXPECT_GT(pause.playedFrames, 44100u / 5) << "the device played silence while paused";
+    EXPECT_EQ(pause.expectedFrames, 0u) << "nothing lost";
 }
 
 TEST_F(PlaybackTest, MoreThanEightChannelsPlayMixedDownToSevenOneThroughTheAmplifier) {
@@ -198,9 +203,9 @@ TEST_F(PlaybackTest, MoreThanEightChannelsPlayMixedDownToSevenOneThroughTheAmpli
         for (const ComPtr<IPin>& pin : PinsOf(amplifier.Get(), PINDIR_OUTPUT)) EXPECT_TRUE(PeerOf(pin.Get())) << channels;
         ASSERT_EQ(control->Run(), S_OK);
         EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
-        const size_t frames = WithoutSilentFrames(Played(), 8 * 4, 0).size() / (8 * 4);
-        // Every frame, less the 40 at which the 440 Hz sine is exactly zero.
-        EXPECT_EQ(frames, 4000u - 40u) << channels;
+        const size_t frames = SoundingPart(Played(), 8 * 4, 0).size() / (8 * 4);
+        // Every frame but the first, at which the 440 Hz sine is exactly zero.
+        EXPECT_EQ(frames, 4000u - 1u) << channels;
     }
 }
 
@@ -238,8 +243,8 @@ TEST_F(PlaybackTest, ALostDeviceIsReplacedAndPlaybackGoesOnWhereItWas) {
     EXPECT_LT(after - before, UNITS / 5) << "nor jumps ahead";
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
     EXPECT_GE(now(), 2 * UNITS - UNITS / 10) << "the clock went on to the end";
-    const std::vector<uint8_t> played = WithoutSilentFrames(Played(), 4, 0);
-    const std::vector<uint8_t> expected = WithoutSilentFrames(Expected(), 4, 0);
+    const std::vector<uint8_t> played = SoundingPart(Played(), 4, 0);
+    const std::vector<uint8_t> expected = SoundingPart(Expected(), 4, 0);
     ASSERT_GT(played.size(), 0u);
     ASSERT_LT(played.size(), expected.size());
     EXPECT_TRUE(std::equal(played.begin(), played.end(), expected.end() - static_cast<std::ptrdiff_t>(played.size())))
@@ -280,8 +285,8 @@ TEST_F(PlaybackTest, AFailingDeviceIsReplacedUnaskedAndPlaybackGoesOnWhereItWas)
     ASSERT_TRUE(ended);
     EXPECT_LT(longestStep, UNITS / 5) << "nor jumps ahead";
     EXPECT_GE(last, 2 * UNITS - UNITS / 10) << "the clock went on to the end";
-    const std::vector<uint8_t> played = WithoutSilentFrames(Played(), 4, 0);
-    const std::vector<uint8_t> expected = WithoutSilentFrames(Expected(), 4, 0);
+    const std::vector<uint8_t> played = SoundingPart(Played(), 4, 0);
+    const std::vector<uint8_t> expected = SoundingPart(Expected(), 4, 0);
     ASSERT_GT(played.size(), 0u) << "the new device is the disk driver's again";
     ASSERT_LT(played.size(), expected.size());
     EXPECT_TRUE(std::equal(played.begin(), played.end(), expected.end() - static_cast<std::ptrdiff_t>(played.size())))

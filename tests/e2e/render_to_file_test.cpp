@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -62,6 +64,9 @@ pid_t StartTool(const ScratchDirectory& scratch, const std::vector<std::string>&
     for (const std::string& entry : options.environment) putenv(const_cast<char*>(entry.c_str()));
     const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
+    // A signal that dumps core leaves no core file in the test's directory.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     std::vector<char*> argv;
     for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
@@ -303,6 +308,7 @@ TEST_F(RenderToFileTest, EncodedTypesKeepLengthAndTagsWithTheStatedConversions) 
         {"loud.opus", 2, 44100, 2, 48000},
         {"three.opus", 3, 48000, 3, 48000},
         {"four.ogg", 4, 48000, 4, 48000},
+        {"six.ogg", 6, 48000, 6, 48000},
         {"loud.mp3", 6, 48000, 2, 48000},
         {"loud.m4a", 6, 48000, 6, 48000},
         {"high.m4a", 2, 192000, 2, 96000},
@@ -412,24 +418,130 @@ TEST_F(RenderToFileTest, OverwritesOnlyWithF) {
     EXPECT_THAT(FilesIn(scratch.Path()), testing::ElementsAre("in.wav", "loud.flac"));
 }
 
-// The temporary file is made before the first sample is written; the AAC encoder then needs
-// well over a second for this input, so the signal comes while the file is being written.
-TEST_F(RenderToFileTest, AnInterruptRemovesTheTemporaryFile) {
-    const std::string input = Make("in.flac", AudioRecipe("flac", "flac", "s16", 48000, 6, 20.0));
-    for (const int signal : {SIGTERM, SIGINT}) {
-        const pid_t pid = StartTool(scratch, {"-o", scratch.File("loud.m4a"), input}, {});
-        bool temporarySeen = false;
-        for (int tries = 0; tries < 20000 && !temporarySeen; ++tries) {
-            for (const std::string& name : FilesIn(scratch.Path())) temporarySeen = temporarySeen || name.rfind(".loud.m4a.", 0) == 0;
-            if (!temporarySeen) std::this_thread::sleep_for(1ms);
+// Whether the process has a file of the directory open other than `input`: the output it
+// writes, named or not.
+bool WritesInto(pid_t pid, const std::string& directory, const std::string& input) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+        if (target.rfind(directory + "/", 0) == 0 && target != input && target.find("/stdout.txt") == std::string::npos &&
+            target.find("/stderr.txt") == std::string::npos) {
+            return true;
         }
-        ASSERT_TRUE(temporarySeen);
+    }
+    return false;
+}
+
+// The output is open before the first sample is written; the AAC encoder then needs well
+// over a second for this input, so the signal comes while the file is being written.
+TEST_F(RenderToFileTest, NoSignalLeavesAFileBehind) {
+    const std::string input = Make("in.flac", AudioRecipe("flac", "flac", "s16", 48000, 6, 20.0));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGKILL}) {
+        const pid_t pid = StartTool(scratch, {"-o", scratch.File("loud.m4a"), input}, {});
+        bool writing = false;
+        for (int tries = 0; tries < 20000 && !writing; ++tries) {
+            writing = WritesInto(pid, scratch.Path(), input);
+            if (!writing) std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_TRUE(writing) << strsignal(signal);
         kill(pid, signal);
         int status = 0;
         waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-        EXPECT_THAT(FilesIn(scratch.Path()), testing::ElementsAre("in.flac"));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": status " << status;
+        EXPECT_THAT(FilesIn(scratch.Path()), testing::ElementsAre("in.flac")) << strsignal(signal);
     }
+}
+
+TEST_F(RenderToFileTest, NeverWritesOverItsInput) {
+    const std::string input = Make("in.wav", AudioRecipe("wav", "pcm_s16le", "", 22050, 1, 0.5));
+    const std::vector<uint8_t> original = ReadBytes(input);
+    std::filesystem::create_symlink("in.wav", scratch.File("link.wav"));
+    std::filesystem::create_hard_link(input, scratch.File("hard.wav"));
+    const std::vector<std::vector<std::string>> runs = {
+        {"-o", input, input},
+        {"-f", "-o", input, input},
+        {"-f", "-o", scratch.File("link.wav"), input},
+        {"-f", "-o", scratch.File("hard.wav"), input},
+        {"-f", "-o", input, scratch.File("link.wav")},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        const ToolRun run = RunTool(scratch, arguments);
+        const std::string& output = arguments[arguments.size() - 2];
+        EXPECT_EQ(run.ExitCode(), 2) << output;
+        EXPECT_EQ(run.err, "lumora-render: " + output + ": is the file being read; the input is never overwritten\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(ReadBytes(input) == original) << output;
+        EXPECT_TRUE(std::filesystem::is_symlink(scratch.File("link.wav")));
+        EXPECT_THAT(FilesIn(scratch.Path()), testing::ElementsAre("hard.wav", "in.wav", "link.wav")) << output;
+    }
+}
+
+// An output name that is a link to nothing exists: it is refused at once as any other name
+// that exists, and -f replaces the link itself.
+TEST_F(RenderToFileTest, ALinkToNothingIsRefusedAtOnceAndReplacedWithF) {
+    const std::string input = Make("in.wav", AudioRecipe("wav", "pcm_s16le", "", 22050, 1, 0.5));
+    std::filesystem::create_symlink("gone.wav", scratch.File("loud.wav"));
+    const ToolRun refused = RunTool(scratch, {"-o", scratch.File("loud.wav"), input});
+    EXPECT_EQ(refused.ExitCode(), 1);
+    EXPECT_EQ(refused.err, "lumora-render: " + scratch.File("loud.wav") + ": already exists (-f overwrites it)\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch.File("loud.wav")));
+    const ToolRun replaced = RunTool(scratch, {"-f", "-o", scratch.File("loud.wav"), input});
+    ASSERT_EQ(replaced.ExitCode(), 0) << replaced.err;
+    EXPECT_FALSE(std::filesystem::is_symlink(scratch.File("loud.wav")));
+    EXPECT_FALSE(WaveData(ReadBytes(scratch.File("loud.wav"))).empty());
+    EXPECT_THAT(FilesIn(scratch.Path()), testing::ElementsAre("in.wav", "loud.wav"));
+}
+
+TEST_F(RenderToFileTest, WritesANameOfTheLongestLength) {
+    const std::string input = Make("in.wav", AudioRecipe("wav", "pcm_s16le", "", 22050, 1, 0.5));
+    const std::string name = std::string(NAME_MAX - 4, 'a') + ".wav";
+    const ToolRun run = RunTool(scratch, {"-o", scratch.File(name), input});
+    ASSERT_EQ(run.ExitCode(), 0) << run.err;
+    EXPECT_THAT(FilesIn(scratch.Path()), testing::ElementsAre(name, "in.wav"));
+}
+
+// Encoders of whole frames are given one even for a sample or two, so that the file decodes.
+TEST_F(RenderToFileTest, AFewSamplesMakeFilesThatDecode) {
+    for (const int frames : {1, 2, 3}) {
+        const std::string input = scratch.File(std::to_string(frames) + ".wav");
+        WriteBytes(input, WavFile(WavFields{}, SinePcm16(frames, 2, 48000)));
+        for (const char* type : {".opus", ".m4a", ".ogg", ".mp3", ".flac", ".wav"}) {
+            const std::string output = scratch.File(std::to_string(frames) + "-loud" + type);
+            const ToolRun run = RunTool(scratch, {"-o", output, input});
+            ASSERT_EQ(run.ExitCode(), 0) << output << ": " << run.err;
+            DecodedAudio decoded;
+            std::string error;
+            ASSERT_TRUE(DecodeReferenceAudio(output, &decoded, &error)) << output << ": " << error;
+            EXPECT_GE(decoded.bytes.size() / decoded.bytesPerSample / decoded.channels, static_cast<size_t>(frames)) << output;
+        }
+    }
+}
+
+// A file cut short is damaged, not silent: what decodes is played and written, and the tool
+// says where the stream ended.
+TEST_F(RenderToFileTest, ACutFileKeepsWhatDecodes) {
+    const std::string whole = Make("whole.flac", AudioRecipe("flac", "flac", "s16", 44100, 2, 10.0));
+    const std::vector<uint8_t> bytes = ReadBytes(whole);
+    const std::string cut = scratch.File("cut.flac");
+    WriteBytes(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(bytes.size() * 4 / 10)));
+    DecodedAudio stated;
+    DecodedAudio reference;
+    std::string error;
+    ASSERT_TRUE(DecodeReferenceAudio(whole, &stated, &error)) << error;
+    ASSERT_TRUE(DecodeReferenceAudio(cut, &reference, &error)) << error;
+    const size_t decodedFrames = reference.bytes.size() / 4;
+    char note[256];
+    std::snprintf(note, sizeof note, "lumora-render: %s: stream ended at %.2f s of %.2f s stated\n", cut.c_str(),
+                  static_cast<double>(decodedFrames) / 44100, static_cast<double>(stated.bytes.size() / 4) / 44100);
+
+    const ToolRun played = RunTool(scratch, {cut});
+    EXPECT_EQ(played.ExitCode(), 0) << played.err;
+    EXPECT_THAT(played.out, testing::HasSubstr("Played to the end.\n"));
+    EXPECT_THAT(played.err, testing::HasSubstr(note));
+    const ToolRun written = RunTool(scratch, {"-o", scratch.File("loud.wav"), cut});
+    ASSERT_EQ(written.ExitCode(), 0) << written.err;
+    EXPECT_THAT(written.err, testing::HasSubstr(note));
+    EXPECT_EQ(WaveData(ReadBytes(scratch.File("loud.wav"))).size() / 4, decodedFrames);
 }
 
 TEST_F(RenderToFileTest, ShowsProgressOnATerminalAndClearsIt) {

@@ -111,8 +111,8 @@ TEST(RenderTool, AStreamThatOutlastsItsStatedDurationPlaysToItsEnd) {
     EXPECT_THAT(run.out, testing::EndsWith("Played to the end.\n"));
     const size_t frameBytes = DeviceFrameBytes(reference);
     const uint8_t silence = DeviceSilence(reference);
-    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), frameBytes, silence);
-    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), frameBytes, silence);
+    const std::vector<uint8_t> played = SoundingPart(ReadBytes(capture), frameBytes, silence);
+    const std::vector<uint8_t> expected = SoundingPart(AmplifiedReference(reference), frameBytes, silence);
     EXPECT_EQ(played.size(), expected.size());
     EXPECT_TRUE(played == expected) << "the device played the whole stream, amplified";
 }

@@ -195,8 +195,8 @@ TEST_P(PlayerWindowTable, RealProgramPlaysTheAmplifiedInputToTheEndAndExitsWithZ
 
     const size_t frameBytes = DeviceFrameBytes(reference);
     const uint8_t silence = DeviceSilence(reference);
-    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), frameBytes, silence);
-    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), frameBytes, silence);
+    const std::vector<uint8_t> played = SoundingPart(ReadBytes(capture), frameBytes, silence);
+    const std::vector<uint8_t> expected = SoundingPart(AmplifiedReference(reference), frameBytes, silence);
     ASSERT_EQ(played.size(), expected.size());
     EXPECT_TRUE(played == expected) << "the device played the amplified input byte for byte";
 }
@@ -218,8 +218,8 @@ TEST_F(PlayerWindow, AStreamThatOutlastsItsStatedDurationPlaysToItsEnd) {
 
     const size_t frameBytes = DeviceFrameBytes(reference);
     const uint8_t silence = DeviceSilence(reference);
-    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), frameBytes, silence);
-    const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), frameBytes, silence);
+    const std::vector<uint8_t> played = SoundingPart(ReadBytes(capture), frameBytes, silence);
+    const std::vector<uint8_t> expected = SoundingPart(AmplifiedReference(reference), frameBytes, silence);
     EXPECT_EQ(played.size(), expected.size());
     EXPECT_TRUE(played == expected) << "the device played the whole stream, amplified";
 }
@@ -259,8 +259,8 @@ TEST_F(PlayerWindow, EveryFileNameReachesThePlayerExactly) {
         EXPECT_EQ(lumora.WaitForExit(10s), 0);
         const size_t frameBytes = DeviceFrameBytes(reference);
         const uint8_t silence = DeviceSilence(reference);
-        const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(capture), frameBytes, silence);
-        const std::vector<uint8_t> expected = WithoutSilentFrames(AmplifiedReference(reference), frameBytes, silence);
+        const std::vector<uint8_t> played = SoundingPart(ReadBytes(capture), frameBytes, silence);
+        const std::vector<uint8_t> expected = SoundingPart(AmplifiedReference(reference), frameBytes, silence);
         EXPECT_TRUE(played == expected) << "played " << played.size() << " bytes, the named file has " << expected.size();
     }
 }

@@ -144,13 +144,15 @@ std::vector<BrokenInput> BrokenInputs() {
             fields.formatTag = 0x2000;
             return WavFile(fields, sound);
         }(), kNoSound),
-        Refused("pcm_labelled_ms_adpcm", [&] {
+        // The decoder makes a few frames of the first block before it refuses the rest: what
+        // decodes is played.
+        Plays("pcm_labelled_ms_adpcm", [&] {
             WavFields fields;
             fields.formatTag = 0x0002;
             fields.bitsPerSample = 4;
             fields.blockAlign = 2048;
             return WavFile(fields, sound);
-        }(), kNoSound),
+        }()),
         Refused("below_8_samples_per_second", WavFile(Fields(1, 7, 16), SinePcm16(7, 1, 7)), kNoStream),
         Plays("rf64_with_2_to_the_56_samples", Rf64File(uint64_t{1} << 56, sound)),
         Plays("9_channels", WavFile(Fields(9, 8000, 16), SinePcm16(4000, 9, 8000))),

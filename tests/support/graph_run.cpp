@@ -53,22 +53,52 @@ bool WaitForEvent(IGraphBuilder* graph, LONG code, LONG timeoutMs) {
     return false;
 }
 
-std::vector<uint8_t> WithoutSilentFrames(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
-    std::vector<uint8_t> kept;
-    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-        bool silent = true;
-        for (size_t i = 0; i < frameBytes && silent; ++i) silent = bytes[at + i] == silence;
-        if (!silent) kept.insert(kept.end(), bytes.begin() + static_cast<ptrdiff_t>(at), bytes.begin() + static_cast<ptrdiff_t>(at + frameBytes));
-    }
-    return kept;
+namespace {
+
+bool SilentFrame(const std::vector<uint8_t>& bytes, size_t frame, size_t frameBytes, uint8_t silence) {
+    const auto at = bytes.begin() + static_cast<ptrdiff_t>(frame * frameBytes);
+    return std::all_of(at, at + static_cast<ptrdiff_t>(frameBytes), [&](uint8_t b) { return b == silence; });
+}
+
+bool SameFrame(const std::vector<uint8_t>& a, size_t frameA, const std::vector<uint8_t>& b, size_t frameB, size_t frameBytes) {
+    return std::equal(a.begin() + static_cast<ptrdiff_t>(frameA * frameBytes), a.begin() + static_cast<ptrdiff_t>((frameA + 1) * frameBytes),
+                      b.begin() + static_cast<ptrdiff_t>(frameB * frameBytes));
+}
+
+}  // namespace
+
+std::vector<uint8_t> SoundingPart(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
+    size_t first = 0;
+    size_t last = bytes.size() / frameBytes;
+    while (first < last && SilentFrame(bytes, first, frameBytes, silence)) ++first;
+    while (last > first && SilentFrame(bytes, last - 1, frameBytes, silence)) --last;
+    return std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(first * frameBytes),
+                                bytes.begin() + static_cast<ptrdiff_t>(last * frameBytes));
+}
+
+SilentStretch OneSilentStretch(const std::vector<uint8_t>& played, const std::vector<uint8_t>& expected, size_t frameBytes,
+                               uint8_t silence) {
+    const std::vector<uint8_t> heard = SoundingPart(played, frameBytes, silence);
+    const std::vector<uint8_t> wanted = SoundingPart(expected, frameBytes, silence);
+    const size_t heardFrames = heard.size() / frameBytes;
+    const size_t wantedFrames = wanted.size() / frameBytes;
+    const size_t shared = std::min(heardFrames, wantedFrames);
+    size_t start = 0;
+    while (start < shared && SameFrame(heard, start, wanted, start, frameBytes)) ++start;
+    size_t end = 0;
+    while (start + end < shared && SameFrame(heard, heardFrames - 1 - end, wanted, wantedFrames - 1 - end, frameBytes)) ++end;
+    SilentStretch stretch;
+    stretch.sharedStart = start;
+    stretch.playedFrames = heardFrames - start - end;
+    stretch.expectedFrames = wantedFrames - start - end;
+    stretch.silent = true;
+    for (size_t frame = start; frame < heardFrames - end; ++frame) stretch.silent = stretch.silent && SilentFrame(heard, frame, frameBytes, silence);
+    return stretch;
 }
 
 size_t LongestInnerSilence(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
     const size_t frames = bytes.size() / frameBytes;
-    const auto silent = [&](size_t frame) {
-        const auto at = bytes.begin() + static_cast<ptrdiff_t>(frame * frameBytes);
-        return std::all_of(at, at + static_cast<ptrdiff_t>(frameBytes), [&](uint8_t b) { return b == silence; });
-    };
+    const auto silent = [&](size_t frame) { return SilentFrame(bytes, frame, frameBytes, silence); };
     size_t first = 0;
     while (first < frames && silent(first)) ++first;
     size_t last = frames;

@@ -47,10 +47,24 @@ ComPtr<IGraphBuilder> NewGraph();
 // are taken and dropped.
 bool WaitForEvent(IGraphBuilder* graph, LONG code, LONG timeoutMs);
 
-// The samples between the silence the device writes before the stream starts (and while it
-// is paused) and the silence that pads its last period: every frame that is silent in all
-// its bytes is dropped. For signals without silent frames that is exactly what was played.
-std::vector<uint8_t> WithoutSilentFrames(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence);
+// The frames from the first to the last that sounds: the silence the device writes before
+// the stream starts (and while it is paused at the start) and the silence that pads its last
+// period are left out, and nothing else, so a silence added or lost anywhere between shows.
+std::vector<uint8_t> SoundingPart(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence);
+
+// How what the device played differs from what it should have played by one stretch of
+// silence (a pause, a mute), both taken as their sounding parts: they share their first
+// `sharedStart` frames and their last frames, and between those the device played
+// `playedFrames` frames in place of `expectedFrames` of the stream. `silent` holds when every
+// one of those played frames is silent; after a pause, `expectedFrames` is 0.
+struct SilentStretch {
+    bool silent = false;
+    size_t sharedStart = 0;
+    size_t playedFrames = 0;
+    size_t expectedFrames = 0;
+};
+SilentStretch OneSilentStretch(const std::vector<uint8_t>& played, const std::vector<uint8_t>& expected, size_t frameBytes,
+                               uint8_t silence);
 
 // The frames in the longest run of silent frames between the first and the last frame that
 // sounds: a pause or a mute in the middle of what was played.

@@ -101,7 +101,6 @@ AudioFileSummary AudioFileRenderer::Summary() {
     AudioFileSummary summary;
     if (writer) summary.encoding = writer->Encoding();
     summary.length = WrittenTime();
-    summary.inputRate = sampleRate.load();
     if (meter) {
         summary.peak = meter->Peak();
         summary.loudness = meter->IntegratedLoudness();

@@ -37,7 +37,6 @@ struct AudioFileTarget {
 struct AudioFileSummary {
     AudioEncoding encoding;
     REFERENCE_TIME length = 0;
-    int inputRate = 0;  // of the sound taken in, before any resampling
     double peak = 0.0;  // 1.0 at full scale
     double loudness = 0.0;  // integrated LUFS, -infinity for silence
 };

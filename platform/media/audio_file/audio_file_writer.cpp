@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/samplefmt.h>
 }
 
 
@@ -145,6 +146,7 @@ HRESULT AudioFileWriter::OpenEncoder(const AudioFileType& type, std::string* rea
     }
     const bool anySize = (plan.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) != 0 || context->frame_size <= 0;
     frameSize = anySize ? kVariableFrameSize : context->frame_size;
+    fixedFrames = !anySize && NeedsResampler(type.kind);
     return S_OK;
 }
 
@@ -216,6 +218,15 @@ HRESULT AudioFileWriter::SendPending(std::string* reason) {
     return error < 0 ? Failed(error, reason) : S_OK;
 }
 
+// A lossy encoder of fixed frames given less than one frame in all writes a stream that
+// decoders cannot read (Opus writes no packet at all): its one frame is filled with silence.
+void AudioFileWriter::PadFirstFrame() {
+    if (!fixedFrames || framesSent > 0 || pendingFrames >= frameSize) return;
+    av_samples_set_silence(pending->extended_data, pendingFrames, frameSize - pendingFrames, plan.layout.nb_channels,
+                           plan.sampleFormat);
+    pendingFrames = frameSize;
+}
+
 HRESULT AudioFileWriter::Drain(std::string* reason) {
     for (;;) {
         int error = avcodec_receive_packet(encoder.get(), packet.get());
@@ -230,6 +241,7 @@ HRESULT AudioFileWriter::Drain(std::string* reason) {
 
 HRESULT AudioFileWriter::Finish(std::string* reason) {
     if (resampler) RETURN_IF_FAILED(Resample(nullptr, 0, reason));
+    PadFirstFrame();
     if (pendingFrames > 0) RETURN_IF_FAILED(SendPending(reason));
     int error = avcodec_send_frame(encoder.get(), nullptr);
     if (error < 0) return Failed(error, reason);

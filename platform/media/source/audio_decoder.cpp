@@ -96,15 +96,15 @@ HRESULT AudioDecoder::Next(const uint8_t** data, int* frames) {
             if (!Drain(data, frames)) return S_FALSE;
             NoteRun(*frames);
             return Delivered(*frames);
-        } else {
-            if (result != AVERROR(EAGAIN)) packetsRefused.fetch_add(1, std::memory_order_relaxed);
-            if (!Feed()) return S_FALSE;
+        } else if (!Feed()) {
+            return S_FALSE;
         }
     }
 }
 
 HRESULT AudioDecoder::Delivered(int frames) {
     framesDelivered.fetch_add(frames, std::memory_order_relaxed);
+    deliveredEnd.store(nextRunStart, std::memory_order_relaxed);
     return S_OK;
 }
 
@@ -117,8 +117,7 @@ bool AudioDecoder::Feed() {
         avcodec_send_packet(codec.get(), nullptr);
         return true;
     }
-    const int sent = avcodec_send_packet(codec.get(), packet.get());
-    if (sent < 0 && sent != AVERROR(EAGAIN)) packetsRefused.fetch_add(1, std::memory_order_relaxed);
+    avcodec_send_packet(codec.get(), packet.get());
     av_packet_unref(packet.get());
     return true;
 }

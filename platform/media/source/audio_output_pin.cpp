@@ -163,13 +163,10 @@ private:
 
 }  // namespace
 
-void AudioOutputPin::Decoding(int64_t* framesDelivered, int64_t* packetsRefused) const {
+void AudioOutputPin::Decoding(int64_t* framesDelivered, REFERENCE_TIME* soundEnd) const {
     *framesDelivered = 0;
-    *packetsRefused = 0;
-    for (const Track& track : tracks) {
-        *framesDelivered += track.decoder->FramesDelivered();
-        *packetsRefused += track.decoder->PacketsRefused();
-    }
+    for (const Track& track : tracks) *framesDelivered += track.decoder->FramesDelivered();
+    *soundEnd = tracks[static_cast<size_t>(current)].decoder->DeliveredEnd();
 }
 
 std::unique_ptr<AudioOutputPin> MakeAudioOutputPin(MediaSource* source, CriticalSection* lock,

@@ -153,6 +153,16 @@ REFERENCE_TIME MediaFile::Duration() const {
     return CheckedLength(stream->duration, stream->time_base);
 }
 
+REFERENCE_TIME MediaFile::StatedAudioEnd(int index) const {
+    if (index < 0 || format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return 0;
+    const AVStream* stream = format->streams[index];
+    const REFERENCE_TIME length = CheckedLength(stream->duration, stream->time_base);
+    REFERENCE_TIME start = 0;
+    if (!MediaTimeOf(index, stream->start_time, &start)) start = 0;
+    if (length > 0) return SaturatedSum(start, length);
+    return videoStream < 0 ? Duration() : 0;
+}
+
 bool MediaFile::Tag(const char* key, std::string* value) const {
     const AVDictionary* sources[] = {
         format->metadata,

@@ -228,10 +228,11 @@ HRESULT MediaSource::get_MoreInfoBannerImage(BSTR* text) { return Content({}, te
 HRESULT MediaSource::get_MoreInfoBannerURL(BSTR* text) { return Content({}, text); }
 HRESULT MediaSource::get_MoreInfoText(BSTR* text) { return Content({}, text); }
 
-HRESULT MediaSource::GetAudioDecoding(LONGLONG* framesDelivered, LONGLONG* packetsRefused) {
-    if (framesDelivered == nullptr || packetsRefused == nullptr) return E_POINTER;
+HRESULT MediaSource::GetAudioDecoding(LONGLONG* framesDelivered, REFERENCE_TIME* soundEnd, REFERENCE_TIME* statedEnd) {
+    if (framesDelivered == nullptr || soundEnd == nullptr || statedEnd == nullptr) return E_POINTER;
     if (!audioPin) return E_FAIL;
-    audioPin->Decoding(framesDelivered, packetsRefused);
+    audioPin->Decoding(framesDelivered, soundEnd);
+    *statedEnd = file->StatedAudioEnd(audioPin->TrackStream(audioPin->CurrentTrack()));
     return S_OK;
 }
 

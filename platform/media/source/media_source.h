@@ -65,7 +65,7 @@ public:
     HRESULT get_MoreInfoBannerURL(BSTR* text) override;
     HRESULT get_MoreInfoText(BSTR* text) override;
 
-    HRESULT GetAudioDecoding(LONGLONG* framesDelivered, LONGLONG* packetsRefused) override;
+    HRESULT GetAudioDecoding(LONGLONG* framesDelivered, REFERENCE_TIME* soundEnd, REFERENCE_TIME* statedEnd) override;
 
     HRESULT GetTrackCount(DWORD kind, LONG* count) override;
     HRESULT GetTrackInfo(DWORD kind, LONG track, BSTR* language, BSTR* title) override;

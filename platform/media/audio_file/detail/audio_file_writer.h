@@ -40,6 +40,7 @@ private:
     HRESULT Resample(const uint8_t* const* input, int frames, std::string* reason);
     HRESULT SendPending(std::string* reason);
     HRESULT Drain(std::string* reason);
+    void PadFirstFrame();
     uint8_t* PendingAt(int plane) const;
 
     PcmFormat device;
@@ -52,6 +53,7 @@ private:
     EncoderFrameOwner pending;
     EncoderPacketOwner packet;
     int frameSize = 0;
+    bool fixedFrames = false;  // a lossy encoder that takes only whole frames of frameSize
     int pendingFrames = 0;
     int64_t framesSent = 0;  // at the encoder's rate
 };

@@ -35,10 +35,10 @@ public:
     // frame has none.
     REFERENCE_TIME RunStart() const { return runStart; }
 
-    // Frames handed out by Next, and packets the decoder refused as broken, since the
-    // decoder was made. Any thread.
+    // Frames handed out by Next since the decoder was made, and the media time at which the
+    // last run ends. Any thread.
     int64_t FramesDelivered() const { return framesDelivered.load(std::memory_order_relaxed); }
-    int64_t PacketsRefused() const { return packetsRefused.load(std::memory_order_relaxed); }
+    REFERENCE_TIME DeliveredEnd() const { return deliveredEnd.load(std::memory_order_relaxed); }
 
     // After MediaFile::Seek: forgets everything buffered and drops decoded audio that lies
     // before `position` (media time), so the output starts exactly there.
@@ -70,5 +70,5 @@ private:
     REFERENCE_TIME runStart = 0;
     REFERENCE_TIME nextRunStart = 0;  // where the last run ended
     std::atomic<int64_t> framesDelivered{0};
-    std::atomic<int64_t> packetsRefused{0};
+    std::atomic<REFERENCE_TIME> deliveredEnd{0};
 };

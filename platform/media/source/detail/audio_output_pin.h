@@ -5,6 +5,7 @@
 // connection agreed on, so the amplifier and the renderer go on with the same stream.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -26,12 +27,13 @@ public:
     // Plays `track` from `position` (media time) on, decoded into the connection's format.
     // Not streaming; ChooseStreams follows.
     virtual void SwitchTrack(int track, REFERENCE_TIME position) = 0;
-    // Frames handed downstream and packets refused, by all tracks' decoders. Any thread.
-    void Decoding(int64_t* framesDelivered, int64_t* packetsRefused) const;
+    // Frames handed downstream by all tracks' decoders, and the media time at which the last
+    // of the current track's ends. Any thread.
+    void Decoding(int64_t* framesDelivered, REFERENCE_TIME* soundEnd) const;
 
 protected:
     std::vector<Track> tracks;
-    int current = 0;
+    std::atomic<int> current{0};
 };
 
 // The source and its lock outlive the pin; the pin owns the tracks' decoders (at least one)

@@ -45,6 +45,10 @@ public:
     // The length of the media, 0 when the file does not say or states one that is negative
     // or does not fit.
     REFERENCE_TIME Duration() const;
+    // The media time at which the file states that the audio stream ends: by the stream's own
+    // length, else the file's when it has no pictures; 0 when it does not say or only guesses
+    // from its bit rate.
+    REFERENCE_TIME StatedAudioEnd(int index) const;
 
     // The value of a tag of the file, or of its chosen audio or video stream; false when none
     // of them has it. The key is compared without regard to case.

@@ -132,10 +132,13 @@ TEST_P(AvSyncTest, EachWhitePictureIsShownWithinFortyMillisecondsOfItsClick) {
     const std::vector<double>& shown = ClockedDisplay::whiteShownAt;
     ASSERT_EQ(shown.size(), 3u) << "a white picture at 0, 1 and 2 s";
     ASSERT_EQ(clicks.size(), GetParam().clicks);
-    for (const double click : clicks) {
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        const double click = clicks[i];
         double nearest = shown.front();
         for (const double at : shown) nearest = std::abs(at - click) < std::abs(nearest - click) ? at : nearest;
         EXPECT_NEAR(nearest, click, 0.040) << "the click heard at " << click << " s";
+        // A silence the renderer added would move both the click and the clock.
+        EXPECT_NEAR(click, std::ceil(GetParam().audioStart) + static_cast<double>(i), 0.040) << "and at its time in the file";
     }
 }
 

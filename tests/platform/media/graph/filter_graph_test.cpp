@@ -31,6 +31,7 @@ public:
         return true;
     }
     QWidget* WidgetOf(OAHWND) override { return nullptr; }
+    std::vector<QWidget*> OverlaysOf(OAHWND) override { return {}; }
     struct Post {
         OAHWND window;
         UINT message;
@@ -99,7 +100,7 @@ TEST_F(FilterGraphTest, PlaysAFileToItsEndExactlyAndSignalsCompletionOnce) {
         EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 5000));
         EXPECT_FALSE(WaitForEvent(graph.Get(), EC_COMPLETE, 300)) << "one completion for the one renderer";
     }
-    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(scratch.File("played.raw")), 4, 0);
+    const std::vector<uint8_t> played = SoundingPart(ReadBytes(scratch.File("played.raw")), 4, 0);
     EXPECT_TRUE(played == reference.bytes);
 }
 
@@ -311,7 +312,7 @@ TEST_F(FilterGraphTest, AStreamThatOutlastsItsStatedDurationPlaysToItsEndWithThe
         position->get_CurrentPosition(&now);
         EXPECT_NEAR(now, 3.0, 0.1) << "the position went on past the stated duration";
     }
-    const std::vector<uint8_t> played = WithoutSilentFrames(ReadBytes(scratch.File("played.raw")), 4, 0);
+    const std::vector<uint8_t> played = SoundingPart(ReadBytes(scratch.File("played.raw")), 4, 0);
     EXPECT_TRUE(played == reference.bytes) << played.size() << " of " << reference.bytes.size() << " bytes";
 }
 
