@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
+#include "app/track_controls.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/windows/key_state.h"
@@ -51,13 +52,15 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (wParam != u'>' && wParam != u'<') return DefWindowProcW(window, message, wParam, lParam);
-    // A held key moves once, not through the whole queue.
+    if (wParam != u'>' && wParam != u'<' && wParam != u'#') return DefWindowProcW(window, message, wParam, lParam);
+    // A held key moves once, not through the whole queue or every track.
     if ((lParam & kKeyWasDown) != 0) return 0;
     if (wParam == u'>') {
         GoToNextFile();
-    } else {
+    } else if (wParam == u'<') {
         GoToPreviousFile();
+    } else {
+        StepAudioTrack();
     }
     return 0;
 }

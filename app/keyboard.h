@@ -1,6 +1,7 @@
 // The keys, each through the handler of its mouse control: Space pauses and resumes, m mutes,
 // f switches full screen (with video), Escape leaves it, Left and Right step 5 s as the
-// trough does, q and Ctrl+W close; `>` and `<` go to the next and previous file of the queue.
+// trough does, q and Ctrl+W close; `>` and `<` go to the next and previous file of the queue,
+// `#` to the next audio track.
 // A held key repeats only the steps.
 #pragma once
 

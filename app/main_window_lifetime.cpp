@@ -5,6 +5,7 @@
 #include "app/media_information.h"
 #include "app/on_screen_display.h"
 #include "app/placement.h"
+#include "app/track_controls.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
 #include "app/unplayable_file.h"
@@ -155,6 +156,7 @@ LRESULT OnCreate(HWND window) {
     ShowDuration();
     StartPlayback(window);
     PublishMediaPlayer(window, player.graph, MediaPath());
+    FindMediaTracks();
     return 0;
 }
 
@@ -172,6 +174,7 @@ LRESULT OnDestroy(HWND window) {
     ReleaseIfSet(player.mediaEvents);
     ReleaseIfSet(player.mediaControl);
     ReleaseIfSet(player.videoWindow);
+    ReleaseIfSet(player.mediaTracks);
     ReleaseIfSet(player.graph);
     CoUninitialize();
     DeleteObject(player.normalFont);

@@ -31,6 +31,10 @@ void AppendClock(double seconds, WideText* text) {
     AppendDigits(whole % 60, 2, text);
 }
 
+void AppendTerminated(const WCHAR* units, WideText* text) {
+    while (*units != 0) text->Append(*units++);
+}
+
 }  // namespace
 
 void BuildSeekNote(double position, double duration, WideText* text) {
@@ -38,5 +42,22 @@ void BuildSeekNote(double position, double duration, WideText* text) {
     AppendClock(position, text);
     text->Append(u" / ", 3);
     AppendClock(duration, text);
+    text->Append(0);
+}
+
+void BuildTrackNote(const WCHAR* kind, int32_t track, int32_t count, const WCHAR* language, const WCHAR* title,
+                    WideText* text) {
+    text->Clear();
+    AppendTerminated(kind, text);
+    text->Append(u' ');
+    AppendDigits(track + 1, 1, text);
+    text->Append(u" of ", 4);
+    AppendDigits(count, 1, text);
+    const bool named = language[0] != 0;
+    const bool titled = title[0] != 0;
+    if (named || titled) text->Append(u": ", 2);
+    AppendTerminated(language, text);
+    if (named && titled) text->Append(u", ", 2);
+    AppendTerminated(title, text);
     text->Append(0);
 }

@@ -26,4 +26,8 @@ void NoteMediaPlayerSeek() {
     if (Published()) Published()->NoteSeek();
 }
 
+void NoteMediaPlayerLanguage(const WCHAR* language) {
+    if (Published()) Published()->SetLanguage(language);
+}
+
 void WithdrawMediaPlayer() { Published().reset(); }

@@ -14,5 +14,8 @@ void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* medi
 void RefreshMediaPlayer();
 // The position has been set by a control; the next refresh announces it.
 void NoteMediaPlayerSeek();
+// The language of the sound track that plays (terminated; empty when the file does not say):
+// the metadata's xesam:language, announced at once.
+void NoteMediaPlayerLanguage(const WCHAR* language);
 // Leaves the bus, lets the screen sleep again and releases the graph's interfaces.
 void WithdrawMediaPlayer();

@@ -40,6 +40,9 @@ public:
     void Refresh();
     // The position has been set: the next Refresh announces it.
     void NoteSeek() { seeked = true; }
+    // The language of the sound track that plays (terminated), into the metadata; announced
+    // when it changed.
+    void SetLanguage(const WCHAR* language);
 
 private:
     MediaPlayerService(HWND window, IGraphBuilder* graph, const std::string& pathBytes, QDBusConnection connection);

@@ -36,10 +36,10 @@ bool PostRightButtonUp(QWidget* receiver, const QMouseEvent& event) {
 }
 
 // The keys a player may take: Alt+Enter, letters, Space, Escape, Left and Right without Alt,
-// and the characters < and >; the others stay with the controls.
+// and the characters <, > and #; the others stay with the controls.
 bool PlayerTakes(const WindowMessage& key) {
     if (key.message == WM_SYSKEYDOWN) return key.wParam == VK_RETURN;
-    if (key.message == WM_CHAR) return key.wParam == '<' || key.wParam == '>';
+    if (key.message == WM_CHAR) return key.wParam == '<' || key.wParam == '>' || key.wParam == '#';
     if (key.message != WM_KEYDOWN && key.message != WM_KEYUP) return false;
     const WPARAM code = key.wParam;
     return (code >= 'A' && code <= 'Z') || code == VK_ESCAPE || code == VK_SPACE || code == VK_LEFT || code == VK_RIGHT;
