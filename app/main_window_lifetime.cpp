@@ -155,13 +155,13 @@ LRESULT OnCreate(HWND window) {
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
-    PublishMediaPlayer(window, player.graph, MediaPath());
+    PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious());
     FindMediaTracks();
     return 0;
 }
 
 LRESULT OnDestroy(HWND window) {
-    WithdrawMediaPlayer();
+    WithdrawMediaWindow();
     KillTimer(window, 1);
     if (player.videoWindow != nullptr) {
         player.videoWindow->put_Visible(OAFALSE);

@@ -13,6 +13,7 @@
 #include "app/window_host_bridge.h"
 #include "platform/crt/random.h"
 #include "platform/media/graph/media_classes.h"
+#include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/base/styles.h"
 #include "platform/win32/classes/window.h"
@@ -89,5 +90,6 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     do {
         if (!PlayCurrentFile(instance, &exitCode)) break;
     } while (player.queue.Advance());
+    WithdrawMediaPlayer();
     return exitCode;
 }

@@ -14,8 +14,10 @@ std::unique_ptr<MediaPlayerService>& Published() {
 
 }  // namespace
 
-void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath) {
-    Published() = MediaPlayerService::Create(mainWindow, graph, PathBytesFromWide(mediaPath));
+void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath, bool canGoNext,
+                        bool canGoPrevious) {
+    if (!Published()) Published() = MediaPlayerService::Create();
+    if (Published()) Published()->Attach(mainWindow, graph, PathBytesFromWide(mediaPath), canGoNext, canGoPrevious);
 }
 
 void RefreshMediaPlayer() {
@@ -30,4 +32,14 @@ void NoteMediaPlayerLanguage(const WCHAR* language) {
     if (Published()) Published()->SetLanguage(language);
 }
 
+void NoteMediaPlayerStop() {
+    if (Published()) Published()->NoteStop();
+}
+
+void WithdrawMediaWindow() {
+    if (Published()) Published()->Detach();
+}
+
 void WithdrawMediaPlayer() { Published().reset(); }
+
+bool TakeFileToOpen(std::u16string* path) { return Published() && Published()->TakeFileToOpen(path); }

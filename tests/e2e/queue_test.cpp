@@ -2,10 +2,15 @@
 // plays in a window of its own, one after another, with the amplifier's gain carried from one
 // to the next; the keys move through the queue and a user's close ends it. The sound of the
 // whole run goes through a FIFO, since the disk driver starts its file afresh for each file.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "tests/support/graph_run.h"
 #include "tests/support/in_process_player.h"
 #include "tests/support/player_process.h"
+#include "tests/support/session_bus.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
@@ -112,6 +118,12 @@ protected:
         return playing && WaitUntil([&] { return client->ActiveWindow() == native; });
     }
     HWND MainWindow() { return inProcess->ReadOnGuiThread([] { return player.mainWindow; }); }
+    std::string CurrentPath() {
+        return inProcess->ReadOnGuiThread([] {
+            const std::u16string path(MediaPath(), static_cast<size_t>(MediaPathLength()));
+            return std::string(path.begin(), path.end());
+        });
+    }
     bool Key(const std::string& key) { return RunXdotool(*session, {"key", key}); }
 
     std::unique_ptr<XSession> session;
@@ -187,4 +199,113 @@ TEST_F(Queue, TheKeysMoveThroughTheQueueAndClosingEndsIt) {
     });
     EXPECT_EQ(lumora.Run(), 0);
     EXPECT_EQ(player.queue.CurrentIndex(), 1) << "the close ended the run";
+}
+
+namespace {
+
+// The queue from the desktop's media controls, on a private session bus.
+class QueueOnTheBus : public Queue {
+protected:
+    void SetUp() override {
+        Queue::SetUp();
+        bus = SessionBus::Start(scratch.Path());
+        ASSERT_TRUE(bus);
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        name = "org.mpris.MediaPlayer2.lumora.instance" + std::to_string(getpid());
+    }
+
+    std::string MakeSong(const std::string& file, const std::map<std::string, std::string>& tags) {
+        const std::string path = scratch.File(file);
+        MediaRecipe recipe = AudioRecipe("flac", "flac", "s16", 8000, 1, 30.0);
+        recipe.tags = tags;
+        std::string error;
+        EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+        return path;
+    }
+
+    ShellRun Shell(const std::string& line) { return RunShell(scratch, line); }
+    std::string Playerctl(const std::string& arguments) {
+        ShellRun run = Shell("playerctl -p " + name.substr(std::strlen("org.mpris.MediaPlayer2.")) + " " + arguments);
+        EXPECT_EQ(run.exitCode, 0) << "playerctl " << arguments << ": " << run.err;
+        if (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
+        return run.out;
+    }
+    ShellRun DbusSend(const std::string& arguments) {
+        return Shell("dbus-send --session --print-reply --dest=" + name + " /org/mpris/MediaPlayer2 " + arguments);
+    }
+    std::string Property(const std::string& property) {
+        return DbusSend("org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:" + property).out;
+    }
+    // From the driver: the file at `index` is playing (the keyboard does not matter here).
+    bool PlayingFile(int32_t index) {
+        return WaitForGui([index] {
+            return player.queue.CurrentIndex() == index && player.isPlaying && player.currentPosition > 0.2;
+        });
+    }
+
+    std::unique_ptr<SessionBus> bus;
+    std::string name;
+};
+
+}  // namespace
+
+// The player keeps its name while it goes from file to file, each one a track of its own
+// with its tags; Next and Previous do what `>` and `<` do and say where they lead; a local
+// file opened from the bus plays at once with the rest of the queue after it, and any other
+// URI is refused; Stop stops.
+TEST_F(QueueOnTheBus, NextPreviousOpenUriAndStopActOnTheQueue) {
+    const std::string first = MakeSong("first.flac", {{"title", "One"}, {"album", "Quiet album"}, {"track", "1/3"}});
+    const std::string second = MakeSong("second.flac", {{"title", "Two"}, {"track", "2"}});
+    const std::string opened = MakeSong("opened song.flac", {});
+    InProcessPlayer& lumora = StartInProcess({first, second});
+    lumora.Drive([&] {
+        ASSERT_TRUE(PlayingFile(0));
+        const std::string owners = scratch.File("owners.txt");
+        ChildProcess monitor = ChildProcess::Start(
+            {"sh", "-c", "exec dbus-monitor --session \"type='signal',member='NameOwnerChanged',arg0='" + name + "'\" >" +
+                             ShellQuoted(owners)});
+        ASSERT_TRUE(WaitUntil([&] { return !ReadFileText(owners).empty(); })) << "the monitor is on the bus";
+        const std::string format = "metadata --format '{{xesam:title}}|{{xesam:album}}|{{xesam:trackNumber}}|{{mpris:trackid}}'";
+        EXPECT_EQ(Playerctl(format), "One|Quiet album|1|'/org/lumora/Lumora/track/1'");
+        EXPECT_THAT(Property("CanGoNext"), testing::HasSubstr("boolean true"));
+        EXPECT_THAT(Property("CanGoPrevious"), testing::HasSubstr("boolean false"));
+        // playerctl itself calls no Previous where CanGoPrevious says it leads nowhere.
+        EXPECT_EQ(DbusSend("org.mpris.MediaPlayer2.Player.Previous").exitCode, 0);
+        Playerctl("next");
+        ASSERT_TRUE(PlayingFile(1));
+        EXPECT_EQ(CurrentPath(), second) << "Previous on the first file within 5 s did nothing";
+        EXPECT_EQ(Playerctl(format), "Two||2|'/org/lumora/Lumora/track/2'");
+        EXPECT_THAT(Property("CanGoNext"), testing::HasSubstr("boolean false"));
+        EXPECT_THAT(Property("CanGoPrevious"), testing::HasSubstr("boolean true"));
+        EXPECT_EQ(DbusSend("org.mpris.MediaPlayer2.Player.Next").exitCode, 0);
+        Playerctl("position 6");
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 5.5; }));
+        Playerctl("previous");
+        EXPECT_TRUE(WaitForGui([] { return player.currentPosition < 1.0; })) << "back to the start of the file";
+        EXPECT_EQ(CurrentPath(), second) << "Next on the last file did nothing";
+        Playerctl("previous");
+        ASSERT_TRUE(PlayingFile(0));
+
+        Playerctl("open " + ShellQuoted("file://" + scratch.Path() + "/opened%20song.flac"));
+        ASSERT_TRUE(PlayingFile(1));
+        EXPECT_EQ(CurrentPath(), opened);
+        const ShellRun web = DbusSend("org.mpris.MediaPlayer2.Player.OpenUri string:https://example.org/a.mp3");
+        EXPECT_NE(web.exitCode, 0);
+        EXPECT_THAT(web.err, testing::HasSubstr("org.freedesktop.DBus.Error.NotSupported"));
+        const ShellRun remote = DbusSend("org.mpris.MediaPlayer2.Player.OpenUri string:file://elsewhere/a.mp3");
+        EXPECT_THAT(remote.err, testing::HasSubstr("org.freedesktop.DBus.Error.InvalidArgs"));
+        Playerctl("next");
+        ASSERT_TRUE(PlayingFile(2));
+        EXPECT_EQ(CurrentPath(), second) << "the rest of the queue follows the opened file";
+
+        Playerctl("stop");
+        EXPECT_TRUE(WaitForGui([] { return !player.isPlaying; }));
+        EXPECT_EQ(Playerctl("status"), "Stopped");
+        EXPECT_EQ(Playerctl("position"), "0.000000");
+        EXPECT_THAT(ReadFileText(owners), testing::Not(testing::HasSubstr("string \"" + name + "\"")))
+            << "the name stays with the player for the whole run";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_EQ(Shell("playerctl -l").out, "") << "the name is gone with the run";
 }
