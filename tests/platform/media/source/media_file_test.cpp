@@ -193,6 +193,7 @@ TEST_F(MediaFileTest, AKeptStreamHoldsTheLastFiveSecondsOfItsPacketsAndAReadOneI
     file->SetStreamUse(first, MediaFile::StreamUse::Read);
     EXPECT_NEAR(FirstPacketSeconds(*file, first), 8.0, 0.03) << "what the first track had read waits again";
     file->SetStreamUse(first, MediaFile::StreamUse::Off);
+    av_packet_unref(packet.get());
     EXPECT_NE(file->ReadPacket(first, packet.get()), 0) << "turned off, nothing waits";
 }
 
