@@ -9,6 +9,7 @@
 #include "app/player_state.h"
 #include "app/queue_controls.h"
 #include "app/unplayable_file.h"
+#include "app/volume.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/media/graph/render_failure.h"
@@ -152,10 +153,11 @@ LRESULT OnCreate(HWND window) {
     }
     ShowMediaInformation(window);
     QueryAudioAndVideo();
+    ApplyRunVolume();
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
-    PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious());
+    PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious(), PlayedVolume);
     FindMediaTracks();
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 extern "C" {
-#include <libavutil/log.h>
+#include <libavutil/samplefmt.h>
 }
 
 #include "amplifier/amplifier_filter.h"
@@ -155,8 +155,6 @@ int RenderToFile(const char* input, const char* output, bool overwrite, int audi
         std::fprintf(stderr, "lumora-render: %s: is the file being read; the input is never overwritten\n", output);
         return 2;
     }
-    // Encoders' statistics and notes are no business of a batch tool; errors still show.
-    av_log_set_level(AV_LOG_ERROR);
     // Past a file-size limit a write must fail with a reason, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<ReplacingFile> file;

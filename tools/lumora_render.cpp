@@ -3,7 +3,7 @@
 // the media content, the duration and the audio format. Exits 1 with a message when the file
 // cannot be rendered, aborts, stops making progress (the position standing for 15 s), or its
 // audio stream could not be decoded. With -o OUT it writes the amplified sound to a file
-// instead (file_render.h).
+// instead (file_render.h). The media libraries' own messages show only with -v.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +25,7 @@
 #include "platform/dshow/media_content.h"
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
+#include "platform/media/graph/library_messages.h"
 #include "platform/media/graph/media_classes.h"
 #include "platform/media/graph/render_failure.h"
 #include "tools/audio_track.h"
@@ -197,6 +198,7 @@ struct Arguments {
     const char* output = nullptr;
     int audioTrack = 0;  // from 1; 0 for the file's own choice
     bool overwrite = false;
+    bool libraryMessages = false;
     bool help = false;
     bool version = false;
 };
@@ -210,8 +212,8 @@ bool ParseTrack(const char* text, int* track) {
     return true;
 }
 
-// "--help" or "--version" alone, or options (-f, -a N, -o OUT) before one FILE; -f and -a only
-// with -o. False for anything else.
+// "--help" or "--version" alone, or options (-f, -a N, -o OUT, -v) before one FILE; -f and -a
+// only with -o. False for anything else.
 bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         arguments->help = true;
@@ -223,11 +225,13 @@ bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     }
     int option = 0;
     // "+": options end at the first file name, as POSIX has it.
-    while ((option = getopt(argc, argv, "+fa:o:")) != -1) {
+    while ((option = getopt(argc, argv, "+fa:o:v")) != -1) {
         if (option == 'f') {
             arguments->overwrite = true;
         } else if (option == 'a') {
             if (!ParseTrack(optarg, &arguments->audioTrack)) return false;
+        } else if (option == 'v') {
+            arguments->libraryMessages = true;
         } else if (option == 'o') {
             arguments->output = optarg;
         } else {
@@ -262,7 +266,9 @@ int main(int argc, char** argv) {
     }
     CoInitialize(nullptr);
     RegisterMediaClasses();
-    const int status = arguments.output != nullptr ? RenderToFile(arguments.input, arguments.output, arguments.overwrite, arguments.audioTrack)
+    ShowMediaLibraryMessages(arguments.libraryMessages);
+    const int status = arguments.output != nullptr
+                           ? RenderToFile(arguments.input, arguments.output, arguments.overwrite, arguments.audioTrack)
                                                    : Render(arguments.input);
     CoUninitialize();
     return status;

@@ -1,8 +1,8 @@
 #include "tools/render_help.h"
 
 const char* const kRenderUsage =
-    "usage: lumora-render FILE\n"
-    "       lumora-render [-f] [-a N] -o OUT FILE\n"
+    "usage: lumora-render [-v] FILE\n"
+    "       lumora-render [-v] [-f] [-a N] -o OUT FILE\n"
     "       lumora-render --help | --version\n";
 
 const char* const kRenderHelp =
@@ -16,6 +16,8 @@ const char* const kRenderHelp =
     "  -f                            replace OUT if it exists\n"
     "  -a N                          write audio track N (from 1) instead of the one the\n"
     "                                file plays first (its default track, else its first)\n"
+    "  -v                            also show the media libraries' own messages (FFmpeg's\n"
+    "                                notes on damaged input, the sound system's errors)\n"
     "  --help                        show this text\n"
     "  --version                     show the version\n"
     "\n"

@@ -28,6 +28,7 @@
 #include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/in_process_player.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_client.h"
@@ -551,6 +552,51 @@ TEST_F(Controls, KeysPauseStepMuteAndQuitWhicheverControlHasTheFocus) {
 
         ASSERT_TRUE(RunXdotool(*session, {"key", "q"}));
         EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 3s));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// The information text keeps the keys that select and copy: Ctrl+A, Ctrl+C, Ctrl+Insert and
+// Shift with the arrows, which the player once took (Shift+Right stepped 5 s) or lost. The
+// player's own keys still act with the text focused.
+TEST_F(Controls, TheInformationTextSelectsAndCopiesWithItsOwnKeys) {
+    const std::string path = scratch.File("song.flac");
+    MediaRecipe recipe = AudioRecipe("flac", "flac", "s16", kRate, kChannels, 12.0);
+    recipe.tags = {{"title", "Quiet song"}, {"artist", "Someone"}};
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+    InProcessPlayer& lumora = Start(path);
+    const std::string clipboard = session->DisplayVariable() + " xclip -o -selection clipboard";
+    const auto copied = [&] { return RunShell(scratch, clipboard).out; };
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        ClickAt(ControlOnScreen(&player.playButton), "1");
+        ASSERT_TRUE(ButtonShows(u"＞"));
+        ASSERT_TRUE(WaitForGui(PolledTheGraph));
+        ClickAt(ControlOnScreen(&player.infoEdit), "1");
+        ASSERT_TRUE(WaitForGui([] { return Own(player.infoEdit)->Widget()->hasFocus(); }));
+
+        ASSERT_TRUE(RunXdotool(*session, {"key", "ctrl+a", "ctrl+c"}));
+        const std::string whole = "AuthorName:Someone\nTitle:Quiet song\nFilePath:" + path;
+        EXPECT_TRUE(WaitUntil([&] { return copied() == whole; })) << copied();
+        ASSERT_EQ(RunShell(scratch, "printf other | " + session->DisplayVariable() + " xclip -i -selection clipboard").exitCode, 0);
+        ASSERT_TRUE(WaitUntil([&] { return copied() == "other"; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "ctrl+Insert"}));
+        EXPECT_TRUE(WaitUntil([&] { return copied() == whole; })) << copied();
+
+        const double position = GraphPosition();
+        ASSERT_TRUE(RunXdotool(*session, {"key", "ctrl+Home", "shift+Right", "shift+Right", "shift+Right", "ctrl+c"}));
+        EXPECT_TRUE(WaitUntil([&] { return copied() == "Aut"; })) << copied();
+        EXPECT_EQ(GraphPosition(), position) << "Shift+Right stepped";
+        ASSERT_TRUE(RunXdotool(*session, {"key", "shift+End", "ctrl+c"}));
+        EXPECT_TRUE(WaitUntil([&] { return copied() == "AuthorName:Someone"; })) << copied();
+
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        EXPECT_TRUE(WaitForGui([] { return player.isMuted; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "Right"}));
+        EXPECT_TRUE(WaitUntil([&] { return std::abs(GraphPosition() - (position + 5.0)) < 1e-6; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "space"}));
+        EXPECT_TRUE(ButtonShows(u"∥"));
     });
     EXPECT_EQ(lumora.Run(), 0);
 }

@@ -94,9 +94,9 @@ protected:
         return path;
     }
 
-    std::string MakeVideo(double seconds) {
+    std::string MakeVideo(double seconds, const char* audioEncoder = "aac") {
         const std::string path = scratch.File("clip.mp4");
-        MediaRecipe recipe = AudioRecipe("mp4", "aac", "", kRate, 2, seconds);
+        MediaRecipe recipe = AudioRecipe("mp4", audioEncoder, "", kRate, 2, seconds);
         recipe.withVideo = true;
         recipe.videoSeconds = seconds;
         std::string error;
@@ -261,9 +261,8 @@ TEST_F(MediaControls, SeekAndSetPositionMoveThePositionTextAndStopGoesToTheStart
     EXPECT_EQ(lumora.Run(), 0);
 }
 
-// The tags the window shows, the file's URL and length; the volume is the mute either way
-// round; Quit closes as the user would.
-TEST_F(MediaControls, MetadataCarriesTheTagsVolumeIsTheMuteAndQuitCloses) {
+// The tags the window shows, the file's URL and length; Quit closes as the user would.
+TEST_F(MediaControls, MetadataCarriesTheTagsAndQuitCloses) {
     const std::string path = MakeAudio(8.0);
     InProcessPlayer& lumora = Start(path);
     lumora.Drive([&] {
@@ -281,23 +280,92 @@ TEST_F(MediaControls, MetadataCarriesTheTagsVolumeIsTheMuteAndQuitCloses) {
         EXPECT_THAT(Property("org.mpris.MediaPlayer2.Player", "CanGoNext"), testing::HasSubstr("boolean false"));
         EXPECT_THAT(Property("org.mpris.MediaPlayer2.Player", "CanSeek"), testing::HasSubstr("boolean true"));
 
-        EXPECT_EQ(Playerctl("volume"), "1.000000");
-        Playerctl("volume 0");
-        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
-        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.smallFont; }));
-        EXPECT_EQ(Playerctl("volume"), "0.000000");
-        Playerctl("volume 0.4");
-        ASSERT_TRUE(WaitForGui([] { return !player.isMuted; }));
-        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.normalFont; }));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
-        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
-        EXPECT_EQ(Playerctl("volume"), "0.000000") << "a mute from the keyboard is on the bus too";
-
         DbusSend("org.mpris.MediaPlayer2.Quit");
         EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 3s));
     });
     EXPECT_EQ(lumora.Run(), 0);
     EXPECT_EQ(Shell("playerctl -l").out, "") << "the name is gone with the player";
+}
+
+// Volume is the amplitude of the player's volume step: a value set goes to the nearest step
+// and reads back as that step's amplitude, 0.0 is silence (not the mute), values beyond the
+// range are its ends and NaN changes nothing. While muted it reads 0.0, a value set changes
+// the level unmuting returns to, and every change is announced to a client following it.
+TEST_F(MediaControls, VolumeTakesTheNearestStepAndReadsItBack) {
+    const std::string path = MakeAudio(20.0);
+    InProcessPlayer& lumora = Start(path);
+    const std::string followed = scratch.File("followed.txt");
+    ChildProcess follower;
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        ASSERT_TRUE(client->Activate(native));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        follower = ChildProcess::Start({"sh", "-c", "exec playerctl -p " + PlayerctlName() + " --follow volume >" + ShellQuoted(followed)});
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileText(followed) == "1.000000\n"; }));
+        const auto setVolume = [&](const std::string& value) {
+            DbusSend("org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2.Player string:Volume variant:double:" + value);
+        };
+        const auto stepIs = [&](int32_t step, bool muted) {
+            return WaitForGui([&] { return player.volumeStep == step && player.isMuted == muted; });
+        };
+
+        Playerctl("volume 0.5");
+        EXPECT_TRUE(stepIs(3, false)) << "0.5 is -6.02 dB: the -6 dB step";
+        EXPECT_EQ(Playerctl("volume"), "0.501187");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "9"}));
+        EXPECT_TRUE(stepIs(4, false));
+        EXPECT_EQ(Playerctl("volume"), "0.398107") << "a step of the keys is on the bus too";
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        EXPECT_TRUE(stepIs(4, true));
+        EXPECT_EQ(Playerctl("volume"), "0.000000") << "muted";
+        Playerctl("volume 0.9");
+        EXPECT_TRUE(stepIs(0, true)) << "-0.9 dB is nearest 0 dB, and the player stays muted";
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.smallFont; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        EXPECT_TRUE(stepIs(0, false));
+        EXPECT_EQ(Playerctl("volume"), "1.000000") << "unmuted to the level set while muted";
+        Playerctl("volume 0");
+        EXPECT_TRUE(stepIs(31, false)) << "silence, not the mute";
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.normalFont; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000");
+        setVolume("1.5");
+        EXPECT_TRUE(stepIs(0, false));
+        setVolume("0.001");
+        EXPECT_TRUE(stepIs(30, false)) << "-60 dB";
+        setVolume("nan");
+        setVolume("-0.5");
+        EXPECT_TRUE(stepIs(31, false)) << "NaN left it, a negative value is silence";
+        EXPECT_TRUE(WaitUntil([&] {
+            return ReadFileText(followed) == "1.000000\n0.501187\n0.398107\n0.000000\n1.000000\n0.000000\n1.000000\n0.001000\n0.000000\n";
+        })) << ReadFileText(followed);
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// A video without sound has no volume in its graph, yet the player has one and mutes all the
+// same; the bus once said 1.0 throughout.
+TEST_F(MediaControls, TheVolumeIsThePlayersAlsoWithoutSound) {
+    const std::string path = MakeVideo(8.0, "");
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        ASSERT_FALSE(Gui([] { return player.hasAudio; }));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        ASSERT_TRUE(client->Activate(native));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000") << "a mute from the keyboard is on the bus too";
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return !player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        Playerctl("volume 0.5");
+        ASSERT_TRUE(WaitForGui([] { return player.volumeStep == 3; }));
+        EXPECT_EQ(Playerctl("volume"), "0.501187");
+    });
+    EXPECT_EQ(lumora.Run(), 0);
 }
 
 // The language of the sound track that plays is in the metadata, and follows a switch.

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/main_window_proc.h"
@@ -18,6 +25,7 @@
 #include "tests/support/in_process_player.h"
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
+#include "tests/support/wait_until.h"
 
 using namespace std::chrono_literals;
 
@@ -81,6 +89,20 @@ private:
 };
 ComPtr<IGraphBuilder> RefusingGraph::real;
 
+// Whether a thread of the process waits in the kernel to write into a pipe (its wait channel,
+// "pipe_write" or a name like it, as the kernel calls it).
+bool WritesIntoAFullPipe(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream channel(task.path() / "wchan");
+        std::string name;
+        std::getline(channel, name);
+        if (name.find("pipe_w") != std::string::npos) return true;
+    }
+    return false;
+}
+
 int FilterCount(IGraphBuilder* graph) {
     ComPtr<IEnumFilters> filters;
     if (FAILED(graph->EnumFilters(filters.Put()))) return -1;
@@ -135,6 +157,28 @@ TEST_F(Player, AGraphThatRefusesTheAmplifierClosesTheWindowUnrendered) {
 TEST_F(Player, WithoutAMediaPathExitsAtOnceWithoutAWindow) {
     PlayerProcess player = PlayerProcess::Start(*session, {});
     EXPECT_EQ(player.WaitForExit(10s), 0);
+}
+
+// A sound device that blocks for good (the disk driver writing into a pipe that nobody
+// reads) once kept the process alive after its window had closed, stuck in the device's
+// close and then in the C library's flush of the driver's writes.
+TEST_F(Player, ASoundDeviceThatBlocksForGoodDoesNotKeepTheProcessAlive) {
+    ScratchDirectory directory;
+    const std::string path = directory.File("long.wav");
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 60.0), &error)) << error;
+    const std::string pipe = directory.File("device.raw");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // A reader that never reads: the device's writes fill the pipe and then wait.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PlayerProcess lumora = PlayerProcess::Start(*session, {path}, pipe);
+    const uint32_t window = lumora.WaitForWindow(*client);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(WaitUntil([&] { return WritesIntoAFullPipe(lumora.Pid()); }, 10s)) << "the device never blocked";
+    client->RequestClose(window);
+    EXPECT_EQ(lumora.WaitForExit(5s), 0) << "still running after its window closed";
+    close(reader);
 }
 
 TEST_F(Player, ShowsTheTagsAndThePathAndExitsAtTheEnd) {
