@@ -439,9 +439,9 @@ TEST_F(RenderToFileTest, ATrackChosenWithAIsWrittenInItsOwnFormatAndTheLineSaysW
     const Refused refused[] = {
         {{"-a", "3", "-o", scratch.File("third.wav"), scratch.File("film.mkv")}, 1,
          "lumora-render: " + scratch.File("film.mkv") + ": has no audio track 3 (it has 2)\n"},
-        {{"-a", "0", "-o", scratch.File("none.wav"), scratch.File("film.mkv")}, 2, "usage: lumora-render FILE\n"},
-        {{"-a", "two", "-o", scratch.File("none.wav"), scratch.File("film.mkv")}, 2, "usage: lumora-render FILE\n"},
-        {{"-a", "2", scratch.File("film.mkv")}, 2, "usage: lumora-render FILE\n"},
+        {{"-a", "0", "-o", scratch.File("none.wav"), scratch.File("film.mkv")}, 2, "usage: lumora-render [-v] FILE\n"},
+        {{"-a", "two", "-o", scratch.File("none.wav"), scratch.File("film.mkv")}, 2, "usage: lumora-render [-v] FILE\n"},
+        {{"-a", "2", scratch.File("film.mkv")}, 2, "usage: lumora-render [-v] FILE\n"},
     };
     for (const Refused& r : refused) {
         const ToolRun run = RunTool(scratch, r.arguments);
