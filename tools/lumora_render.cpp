@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "framework/media_type_record.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
@@ -39,26 +39,16 @@ std::string Narrow(const WCHAR* text) { return PathBytesFromWide(text); }
 
 // The media-content fields of every filter, in the player's order and labels.
 void PrintMediaContent(IGraphBuilder* graph) {
-    using Getter = HRESULT (IAMMediaContent::*)(BSTR*);
-    const std::pair<const char*, Getter> fields[] = {
-        {"AuthorName", &IAMMediaContent::get_AuthorName}, {"Title", &IAMMediaContent::get_Title},
-        {"Rating", &IAMMediaContent::get_Rating}, {"Description", &IAMMediaContent::get_Description},
-        {"Copyright", &IAMMediaContent::get_Copyright}, {"BaseURL", &IAMMediaContent::get_BaseURL},
-        {"LogoURL", &IAMMediaContent::get_LogoURL}, {"LogoIconURL", &IAMMediaContent::get_LogoIconURL},
-        {"WatermarkURL", &IAMMediaContent::get_WatermarkURL}, {"MoreInfoURL", &IAMMediaContent::get_MoreInfoURL},
-        {"MoreInfoBannerImage", &IAMMediaContent::get_MoreInfoBannerImage},
-        {"MoreInfoBannerURL", &IAMMediaContent::get_MoreInfoBannerURL}, {"MoreInfoText", &IAMMediaContent::get_MoreInfoText},
-    };
     ComPtr<IEnumFilters> filters;
     if (FAILED(graph->EnumFilters(filters.Put()))) return;
     ComPtr<IBaseFilter> filter;
     while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
         ComPtr<IAMMediaContent> content;
         if (FAILED(filter.As(IID_IAMMediaContent, &content))) continue;
-        for (const auto& [label, getter] : fields) {
+        for (const MediaContentField& field : kMediaContentFields) {
             BSTR value = nullptr;
-            if (FAILED((content.Get()->*getter)(&value))) continue;
-            std::printf("%s: %s\n", label, Narrow(value).c_str());
+            if (FAILED((content.Get()->*field.get)(&value))) continue;
+            std::printf("%s: %s\n", Narrow(field.name).c_str(), Narrow(value).c_str());
             SysFreeString(value);
         }
     }
@@ -157,15 +147,11 @@ PlayOutcome PlayToEnd(IGraphBuilder* graph, IMediaPosition* position) {
 int Render(const char* name) {
     ComPtr<IGraphBuilder> graph;
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.PutVoid());
-    // The new amplifier has no reference yet: the first one is taken through its lookup.
-    HRESULT created = S_OK;
-    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
-    ComPtr<IBaseFilter> amplifierFilter;
-    if (!graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, amplifierFilter.PutVoid()))) {
+    ComPtr<IBaseFilter> amplifier;
+    if (FAILED(AddAmplifier(graph.Get(), amplifier.Put()))) {
         std::fprintf(stderr, "lumora-render: %s\n", kEngineSetupFailure);
         return 1;
     }
-    graph->AddFilter(amplifierFilter.Get(), u"Amplifier");
     const std::u16string file = WideFromPathBytes(name);
     const HRESULT rendered = graph->RenderFile(file.c_str(), nullptr);
     if (FAILED(rendered)) {

@@ -10,11 +10,9 @@
 
 #include "app/player_state.h"
 #include "platform/win32/classes/window.h"
-#include "platform/win32/windows/window_object.h"
-#include "platform/win32/windows/window_table.h"
 #include "tests/support/film_media.h"
 #include "tests/support/graph_run.h"
-#include "tests/support/in_process_player.h"
+#include "tests/support/in_process_player_test.h"
 #include "tests/support/tone_reading.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_client.h"
@@ -31,34 +29,13 @@ constexpr int64_t kFrameBytes = kChannels * 2;
 constexpr int64_t kPeriodFrames = 2048;
 constexpr int64_t kWindowFrames = kRate / 100;
 
-WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
-
-class Film : public ::testing::Test {
+class Film : public InProcessPlayerTest {
 protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        session->UseAsDefaultDisplay();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-        UseDiskAudio(Capture());
-    }
-
-    std::string Capture() const { return scratch.File("played.raw"); }
-
-    InProcessPlayer& Start(const std::string& name, const FilmRecipe& recipe) {
+    InProcessPlayer& StartFilm(const std::string& name, const FilmRecipe& recipe) {
         const std::string path = scratch.File(name);
         std::string error;
         EXPECT_TRUE(WriteFilm(path, recipe, &error)) << error;
-        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-        return *run;
-    }
-
-    template <class Read>
-    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
-    template <class Condition>
-    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return run->WaitOnGuiThread(condition, timeout);
+        return Start(path);
     }
 
     uint32_t MainNative() { return Gui([] { return Own(player.mainWindow)->NativeId(); }); }
@@ -76,13 +53,8 @@ protected:
     }
     int64_t FramesPlayed() const {
         std::error_code ignored;
-        return static_cast<int64_t>(std::filesystem::file_size(Capture(), ignored)) / kFrameBytes;
+        return static_cast<int64_t>(std::filesystem::file_size(capture, ignored)) / kFrameBytes;
     }
-
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-    ScratchDirectory scratch;
-    std::unique_ptr<InProcessPlayer> run;
 };
 
 }  // namespace
@@ -99,7 +71,7 @@ TEST_P(FilmInWindowAndFullScreen, HashSwitchesTheSoundTrackWithinAPeriodAndNothi
         recipe.container = "mov";
         recipe.seconds = 3.0;
         recipe.audio = {Tone(300.0, "eng", "", true), Tone(900.0, "ger")};
-        InProcessPlayer& lumora = Start("tracks.mov", recipe);
+        InProcessPlayer& lumora = StartFilm("tracks.mov", recipe);
         int64_t pressed = 0;
         int64_t taken = 0;
         lumora.Drive([&] {
@@ -121,7 +93,7 @@ TEST_P(FilmInWindowAndFullScreen, HashSwitchesTheSoundTrackWithinAPeriodAndNothi
             ASSERT_TRUE(WaitUntil([&] { return run->HasQuit(); }, 10s));
         });
         EXPECT_EQ(lumora.Run(), 0);
-        const ToneSwitchReading reading = ReadToneSwitch(ReadBytes(Capture()), kChannels, kRate, 300.0, 900.0);
+        const ToneSwitchReading reading = ReadToneSwitch(ReadBytes(capture), kChannels, kRate, 300.0, 900.0);
         EXPECT_GT(reading.beforeWindows, 80);
         EXPECT_GT(reading.afterWindows, 80);
         EXPECT_LE(reading.otherWindows, 1) << "at most the window the switch falls in";

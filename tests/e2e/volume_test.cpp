@@ -14,10 +14,9 @@
 #include "app/volume.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/windows/window_object.h"
-#include "platform/win32/windows/window_table.h"
 #include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
-#include "tests/support/in_process_player.h"
+#include "tests/support/in_process_player_test.h"
 #include "tests/support/test_media.h"
 #include "tests/support/volume_reference.h"
 #include "tests/support/x_client.h"
@@ -30,8 +29,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr size_t kFrameBytes = 4;  // stereo, 16-bit
 const double kMinus6Decibels = std::pow(10.0, -0.3);
-
-WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
 
 // The played stream against the expected one, frame by frame: where they first and last
 // differ (the stretch at another volume), as frame counts of the sounding parts.
@@ -73,32 +70,14 @@ double LevelDecibels(const std::vector<uint8_t>& played, const std::vector<uint8
     return 10.0 * std::log10(playedEnergy / expectedEnergy);
 }
 
-class Volume : public ::testing::Test {
+class Volume : public InProcessPlayerTest {
 protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        session->UseAsDefaultDisplay();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-        capture = scratch.File("played.raw");
-        UseDiskAudio(capture);
-    }
-
     InProcessPlayer& Start(double seconds) {
         const std::string path = scratch.File("song.wav");
         std::string error;
         EXPECT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", kRate, 2, seconds), &error)) << error;
         EXPECT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
-        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-        return *run;
-    }
-
-    template <class Read>
-    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
-    template <class Condition>
-    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return run->WaitOnGuiThread(condition, timeout);
+        return InProcessPlayerTest::Start(path);
     }
     bool Keys(std::vector<std::string> keys) {
         keys.insert(keys.begin(), {"key", "--delay", "80"});
@@ -111,12 +90,7 @@ protected:
     std::vector<uint8_t> Played() { return SoundingPart(ReadBytes(capture), kFrameBytes, 0); }
     std::vector<uint8_t> Expected() { return SoundingPart(AmplifiedReference(reference), kFrameBytes, 0); }
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-    ScratchDirectory scratch;
-    std::string capture;
     DecodedAudio reference;
-    std::unique_ptr<InProcessPlayer> run;
 };
 
 }  // namespace

@@ -173,9 +173,7 @@ MediaFile::MediaFile(std::unique_ptr<FileInput> opened, InputFormatOwner context
     streamUse.assign(format->nb_streams, StreamUse::Off);
 }
 
-MediaFile::~MediaFile() {
-    for (size_t index = 0; index < waiting.size(); ++index) DropWaiting(static_cast<int>(index));
-}
+MediaFile::~MediaFile() = default;
 
 REFERENCE_TIME MediaFile::Duration() const {
     const REFERENCE_TIME whole = CheckedLength(format->duration, AVRational{1, AV_TIME_BASE});
@@ -226,48 +224,39 @@ void MediaFile::SetStreamUse(int index, StreamUse use) {
     if (use == StreamUse::Off) DropWaiting(index);
     if (use == StreamUse::ReadAndKept) return;
     // What the reader had read waits again, before what was read for the stream since.
-    waiting[index].insert(waiting[index].begin(), handed[index].begin(), handed[index].end());
+    waiting[index].insert(waiting[index].begin(), std::make_move_iterator(handed[index].begin()),
+                          std::make_move_iterator(handed[index].end()));
     handed[index].clear();
     if (use == StreamUse::Kept) Trim(&waiting[index]);
 }
 
 void MediaFile::DropWaiting(int index) {
-    for (auto* queue : {&waiting[index], &handed[index]}) {
-        for (AVPacket* packet : *queue) av_packet_free(&packet);
-        queue->clear();
-    }
+    waiting[index].clear();
+    handed[index].clear();
 }
 
-void MediaFile::Trim(std::deque<AVPacket*>* queue) const {
+void MediaFile::Trim(std::deque<PacketOwner>* queue) const {
     if (queue->empty()) return;
     const REFERENCE_TIME newest = PacketTime(*queue->back());
     while (queue->size() > kMaxKeptPackets ||
            (newest != INT64_MIN && queue->size() > 1 && PacketTime(*queue->front()) < newest - kKeptTime)) {
-        av_packet_free(&queue->front());
         queue->pop_front();
     }
 }
 
 void MediaFile::NoteHanded(int index, const AVPacket& packet) {
     if (streamUse[index] != StreamUse::ReadAndKept) return;
-    AVPacket* kept = av_packet_alloc();
-    if (kept == nullptr) return;
-    if (av_packet_ref(kept, &packet) < 0) {
-        av_packet_free(&kept);
-        return;
-    }
-    handed[index].push_back(kept);
+    PacketOwner kept(av_packet_alloc());
+    if (!kept || av_packet_ref(kept.get(), &packet) < 0) return;
+    handed[index].push_back(std::move(kept));
     Trim(&handed[index]);
 }
 
 void MediaFile::DropWaitingBefore(int index, REFERENCE_TIME mediaTime) {
     std::lock_guard<std::mutex> guard(readLock);
-    std::deque<AVPacket*>& queue = waiting[index];
+    std::deque<PacketOwner>& queue = waiting[index];
     // The last packet that starts before the time also holds audio after it.
-    while (queue.size() > 1 && PacketTime(*queue[1]) <= mediaTime) {
-        av_packet_free(&queue.front());
-        queue.pop_front();
-    }
+    while (queue.size() > 1 && PacketTime(*queue[1]) <= mediaTime) queue.pop_front();
 }
 
 // The packet's media time; the earliest there is when the file does not say.
@@ -280,10 +269,10 @@ REFERENCE_TIME MediaFile::PacketTime(const AVPacket& packet) const {
 void MediaFile::KeepPacket(AVPacket* packet) {
     const int index = packet->stream_index;
     if (index < 0 || index >= static_cast<int>(streamUse.size()) || streamUse[index] == StreamUse::Off) return;
-    AVPacket* kept = av_packet_alloc();
-    if (kept == nullptr) return;
-    av_packet_move_ref(kept, packet);
-    waiting[index].push_back(kept);
+    PacketOwner kept(av_packet_alloc());
+    if (!kept) return;
+    av_packet_move_ref(kept.get(), packet);
+    waiting[index].push_back(std::move(kept));
     if (streamUse[index] != StreamUse::Kept) return;
     Trim(&waiting[index]);
     packetKept.notify_all();
@@ -292,10 +281,8 @@ void MediaFile::KeepPacket(AVPacket* packet) {
 int MediaFile::ReadPacket(int index, AVPacket* packet) {
     std::lock_guard<std::mutex> guard(readLock);
     if (!waiting[index].empty()) {
-        AVPacket* next = waiting[index].front();
+        av_packet_move_ref(packet, waiting[index].front().get());
         waiting[index].pop_front();
-        av_packet_move_ref(packet, next);
-        av_packet_free(&next);
         NoteHanded(index, *packet);
         return 0;
     }
@@ -320,10 +307,8 @@ int MediaFile::TakePacket(int index, AVPacket* packet, const std::atomic<bool>& 
     std::unique_lock<std::mutex> guard(readLock);
     packetKept.wait(guard, [&] { return cancel.load() || fileEnded || !waiting[index].empty(); });
     if (cancel.load() || waiting[index].empty()) return AVERROR_EOF;
-    AVPacket* next = waiting[index].front();
+    av_packet_move_ref(packet, waiting[index].front().get());
     waiting[index].pop_front();
-    av_packet_move_ref(packet, next);
-    av_packet_free(&next);
     return 0;
 }
 

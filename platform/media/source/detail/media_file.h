@@ -102,7 +102,7 @@ private:
     // Under readLock: a packet handed to the stream's reader; kept for ReadAndKept.
     void NoteHanded(int index, const AVPacket& packet);
     // Drops the oldest packets until the queue holds the last kKeptTime of it.
-    void Trim(std::deque<AVPacket*>* queue) const;
+    void Trim(std::deque<PacketOwner>* queue) const;
     REFERENCE_TIME PacketTime(const AVPacket& packet) const;
     void DropWaiting(int index);
 
@@ -113,8 +113,8 @@ private:
     REFERENCE_TIME origin = 0;  // the start of the file, in the streams' time
     std::mutex readLock;
     std::condition_variable packetKept;  // a kept stream's packet waits, or the file ended
-    std::vector<std::deque<AVPacket*>> waiting;  // per stream; empty for a stream off
-    std::vector<std::deque<AVPacket*>> handed;   // per stream read and kept: the last read
+    std::vector<std::deque<PacketOwner>> waiting;  // per stream; empty for a stream off
+    std::vector<std::deque<PacketOwner>> handed;   // per stream read and kept: the last read
     std::vector<StreamUse> streamUse;
     bool fileEnded = false;
 };
