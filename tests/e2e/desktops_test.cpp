@@ -27,7 +27,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/window_watch.h"
 #include "tests/support/x_client.h"
-#include "tests/support/x_session.h"
+#include "tests/support/x_session_test.h"
 #include "tests/support/xdotool.h"
 
 using namespace std::chrono_literals;
@@ -84,17 +84,15 @@ const Desktop kDesktops[] = {
     {"WaylandAsked", {}, {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-0"}, {}},
 };
 
-class Desktops : public ::testing::TestWithParam<Desktop> {
+class Desktops : public XSessionTest, public ::testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override {
         const XSessionOptions& options = GetParam().options;
         if ((options.dpi > 0 || !options.monitors.empty()) && XSession::UsesExistingDisplay()) {
             GTEST_SKIP() << "needs a desktop with its own DPI or monitors, which only Xvfb gives";
         }
-        session = XSession::Start(options);
-        ASSERT_TRUE(session) << XSession::LastError();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
+        StartSession(options);
+        if (SetUpEnded()) return;
         MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 20.0);
         recipe.withVideo = true;
         recipe.videoQuadrants = true;
@@ -129,8 +127,6 @@ protected:
         });
     }
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
     ScratchDirectory directory;
     const std::string clip = directory.File("clip.mp4");
     XRect workArea;

@@ -26,23 +26,13 @@
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x_session_test.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class Player : public ::testing::Test {
-protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-    }
-
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-};
+using Player = XSessionTest;
 
 // The media engine's graph made by the test, handed to the player through the class table
 // with every filter added to it refused.
@@ -89,6 +79,20 @@ private:
 };
 ComPtr<IGraphBuilder> RefusingGraph::real;
 
+// While it lives, the class table makes a RefusingGraph for every new graph; then the graph
+// manager again, and the player's state is a fresh player's, so that a later test in the same
+// process plays as a fresh player does.
+class RefusingGraphsInstalled {
+public:
+    RefusingGraphsInstalled() { CoRegisterClassCreator(CLSID_FilterGraph, &RefusingGraph::Create); }
+    ~RefusingGraphsInstalled() {
+        RegisterMediaClasses();
+        player = PlayerState();
+    }
+    RefusingGraphsInstalled(const RefusingGraphsInstalled&) = delete;
+    RefusingGraphsInstalled& operator=(const RefusingGraphsInstalled&) = delete;
+};
+
 // Whether a thread of the process waits in the kernel to write into a pipe (its wait channel,
 // "pipe_write" or a name like it, as the kernel calls it).
 bool WritesIntoAFullPipe(pid_t pid) {
@@ -128,16 +132,18 @@ TEST_F(Player, AGraphThatRefusesTheAmplifierClosesTheWindowUnrendered) {
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                RefusingGraph::real.PutVoid()),
               S_OK);
-    CoRegisterClassCreator(CLSID_FilterGraph, &RefusingGraph::Create);
+    const RefusingGraphsInstalled refusing;
     SplitCommandLine((u"lumora " + std::u16string(path.begin(), path.end())).c_str(), &player.argList);
     ASSERT_TRUE(FillQueue(player.argList, &player.queue));
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = MainWindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = u"CWindow";
+    // A class of the test's own: the player's WinMain registers "CWindow" in a later test of
+    // this process, and a class stays registered for the process's life.
+    windowClass.lpszClassName = u"RefusedGraphWindow";
     ASSERT_NE(RegisterClassExW(&windowClass), 0);
-    const HWND window = CreateWindowExW(0, u"CWindow", u"Lumora", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL, 0, 0, 280,
+    const HWND window = CreateWindowExW(0, u"RefusedGraphWindow", u"Lumora", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL, 0, 0, 280,
                                         120, nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(FilterCount(RefusingGraph::real.Get()), 0) << "the file was not rendered";

@@ -9,15 +9,13 @@
 #include <cstring>
 #include <thread>
 
-#include "app/layout.h"
 #include "app/player_state.h"
 #include "app/volume.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/windows/window_object.h"
-#include "platform/win32/windows/window_table.h"
 #include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
-#include "tests/support/in_process_player.h"
+#include "tests/support/in_process_player_test.h"
 #include "tests/support/test_media.h"
 #include "tests/support/volume_reference.h"
 #include "tests/support/x_client.h"
@@ -30,8 +28,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr size_t kFrameBytes = 4;  // stereo, 16-bit
 const double kMinus6Decibels = std::pow(10.0, -0.3);
-
-WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
 
 // The played stream against the expected one, frame by frame: where they first and last
 // differ (the stretch at another volume), as frame counts of the sounding parts.
@@ -73,32 +69,14 @@ double LevelDecibels(const std::vector<uint8_t>& played, const std::vector<uint8
     return 10.0 * std::log10(playedEnergy / expectedEnergy);
 }
 
-class Volume : public ::testing::Test {
+class Volume : public InProcessPlayerTest {
 protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        session->UseAsDefaultDisplay();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-        capture = scratch.File("played.raw");
-        UseDiskAudio(capture);
-    }
-
     InProcessPlayer& Start(double seconds) {
         const std::string path = scratch.File("song.wav");
         std::string error;
         EXPECT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", kRate, 2, seconds), &error)) << error;
         EXPECT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
-        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-        return *run;
-    }
-
-    template <class Read>
-    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
-    template <class Condition>
-    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return run->WaitOnGuiThread(condition, timeout);
+        return InProcessPlayerTest::Start(path);
     }
     bool Keys(std::vector<std::string> keys) {
         keys.insert(keys.begin(), {"key", "--delay", "80"});
@@ -111,12 +89,7 @@ protected:
     std::vector<uint8_t> Played() { return SoundingPart(ReadBytes(capture), kFrameBytes, 0); }
     std::vector<uint8_t> Expected() { return SoundingPart(AmplifiedReference(reference), kFrameBytes, 0); }
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-    ScratchDirectory scratch;
-    std::string capture;
     DecodedAudio reference;
-    std::unique_ptr<InProcessPlayer> run;
 };
 
 }  // namespace
@@ -127,7 +100,7 @@ TEST_F(Volume, NineThreeTimesIsSixDecibelsDownAndZeroThreeTimesTheVerySamplesAga
     InProcessPlayer& lumora = Start(8.0);
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 1.0; }, 10s));
-        ASSERT_TRUE(client->Activate(Gui([] { return Own(player.mainWindow)->NativeId(); })));
+        ASSERT_TRUE(client->Activate(MainNative()));
         ASSERT_TRUE(Keys({"9", "9", "9"}));
         EXPECT_TRUE(StepIs(3));
         EXPECT_TRUE(NoteShows(u"Volume \u22126 dB"));
@@ -161,7 +134,7 @@ TEST_F(Volume, AChangeWhileMutedIsTheLevelThatUnmutingBrings) {
     InProcessPlayer& lumora = Start(6.0);
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 1.0; }, 10s));
-        ASSERT_TRUE(client->Activate(Gui([] { return Own(player.mainWindow)->NativeId(); })));
+        ASSERT_TRUE(client->Activate(MainNative()));
         ASSERT_TRUE(Keys({"m"}));
         EXPECT_TRUE(NoteShows(u"Muted"));
         ASSERT_TRUE(Keys({"slash", "9", "KP_Divide"}));
@@ -202,20 +175,12 @@ TEST_F(Volume, TheWheelOverTheVideoStepsTheVolume) {
     recipe.videoHeight = 240;
     std::string error;
     ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
-    run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-    run->Drive([&] {
+    InProcessPlayer& lumora = InProcessPlayerTest::Start(path);
+    lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
-        const XRect video = Gui([] {
-            RECT area = {};
-            GetClientRect(player.mainWindow, &area);
-            const ControlBox box = ComputeLayout(area.right, area.bottom, player.rowHeight, true, player.videoWidth,
-                                                 player.videoHeight)
-                                       .video;
-            return XRect{box.x, box.y, box.x + box.width, box.y + box.height};
-        });
-        const XRect window = client->ClientRect(Gui([] { return Own(player.mainWindow)->NativeId(); })).value_or(XRect{});
-        const std::string x = std::to_string(window.left + (video.left + video.right) / 2);
-        const std::string y = std::to_string(window.top + (video.top + video.bottom) / 2);
+        const XRect video = OnScreen(VideoInClient());
+        const std::string x = std::to_string((video.left + video.right) / 2);
+        const std::string y = std::to_string((video.top + video.bottom) / 2);
         ASSERT_TRUE(RunXdotool(*session, {"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "5"}));
         EXPECT_TRUE(StepIs(2)) << "two notches toward the user";
         EXPECT_TRUE(NoteShows(u"Volume \u22124 dB"));
@@ -223,5 +188,5 @@ TEST_F(Volume, TheWheelOverTheVideoStepsTheVolume) {
         EXPECT_TRUE(StepIs(1));
         EXPECT_TRUE(Gui([] { return PlayedVolume(); }) == -200);
     });
-    EXPECT_EQ(run->Run(), 0);
+    EXPECT_EQ(lumora.Run(), 0);
 }
