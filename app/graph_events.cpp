@@ -14,6 +14,7 @@ LRESULT OnGraphEvent() {
     while (SUCCEEDED(player.mediaEvents->GetEvent(&code, &param1, &param2, 0))) {
         if (code == EC_COMPLETE || code == EC_USERABORT) PostMessageW(player.mainWindow, WM_CLOSE, 0, 0);
         if (code == EC_FULLSCREEN_LOST) FitWindowAfterFullScreen();
+        if (code == EC_SOUND_ENDED) player.audioEnded = true;
         player.mediaEvents->FreeEventParams(code, param1, param2);
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "platform/media/audio/audio_renderer.h"
 
+#include <algorithm>
+
 #include "platform/com/wide_string.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
@@ -44,8 +46,7 @@ HRESULT AudioRenderer::OpenDevice() {
         deviceLost = false;
     }
     std::unique_ptr<AudioDevice> opened;
-    RETURN_IF_FAILED(AudioDevice::Open(
-        format, [this] { RaiseGraphEvent(EC_COMPLETE, S_OK, 0); }, [this] { NoteLostDevice(); }, &opened));
+    RETURN_IF_FAILED(AudioDevice::Open(format, [this] { NoteEnded(); }, [this] { NoteLostDevice(); }, &opened));
     opened->SetVolume(volume);
     {
         CriticalSectionLock lock(receiveLock);
@@ -122,11 +123,11 @@ HRESULT AudioRenderer::GetTime(REFERENCE_TIME* time) {
 void AudioRenderer::Play(IMediaSample* sample) {
     BYTE* data = nullptr;
     if (!device || FAILED(sample->GetPointer(&data))) return;
-    const int64_t frames = sample->GetActualDataLength() / frameBytes;
-    if (frames <= 0) return;
+    const int64_t frames = std::max<int64_t>(sample->GetActualDataLength() / frameBytes, 0);
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
     AudioTimeline::Placement placed;
+    // An empty sample with a time is a step into a gap: it brings the silence up to it.
     if (SUCCEEDED(sample->GetTime(&start, &stop))) {
         placed = timeline.Place(start, frames);
     } else {
@@ -141,8 +142,14 @@ void AudioRenderer::EndOfStream() {
     if (device) {
         device->EndOfStream();
     } else {
-        RaiseGraphEvent(EC_COMPLETE, S_OK, 0);
+        NoteEnded();
     }
+}
+
+// The sound's end comes first: by EC_COMPLETE the player may already be closing.
+void AudioRenderer::NoteEnded() {
+    RaiseGraphEvent(EC_SOUND_ENDED, 0, 0);
+    RaiseGraphEvent(EC_COMPLETE, S_OK, 0);
 }
 
 void AudioRenderer::BeginFlush() {

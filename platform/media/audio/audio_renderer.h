@@ -3,7 +3,7 @@
 // of a decibel; and IReferenceClock, the graph's clock, from what the device has played
 // (running on past the end of the audio). Each sample plays at its own time on that clock:
 // silence fills a gap or a late start, after the amplifier, so that it still sees only the
-// file's samples. It raises EC_COMPLETE once the last sample of the
+// file's samples. It raises EC_SOUND_ENDED and then EC_COMPLETE once the last sample of the
 // stream was played. The device opens when the filter leaves the stopped state and closes
 // when it stops; one that goes away meanwhile is replaced by the default device. Graph
 // thread, except where a method says otherwise.
@@ -75,6 +75,8 @@ private:
     void Watch();
     // The device's thread: wakes the watch.
     void NoteLostDevice();
+    // The device's thread, or the streaming thread without a device: the stream has ended.
+    void NoteEnded();
 
     CriticalSection filterLock;
     std::unique_ptr<AudioRendererInput> input;

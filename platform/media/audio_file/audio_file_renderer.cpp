@@ -140,10 +140,10 @@ HRESULT AudioFileRenderer::Write(IMediaSample* sample) {
     if (FAILED(sample->GetPointer(&data))) return S_OK;
     const LONG length = sample->GetActualDataLength();
     const int frames = length > 0 ? length / format.BytesPerFrame() : 0;
-    if (frames == 0) return S_OK;
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
     AudioTimeline::Placement placed;
+    // An empty sample with a time is a step into a gap: it brings the silence up to it.
     if (SUCCEEDED(sample->GetTime(&start, &stop))) {
         placed = timeline.Place(start, frames);
     } else {

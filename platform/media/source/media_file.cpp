@@ -115,11 +115,12 @@ HRESULT MediaFile::Open(const std::string& nameBytes, std::unique_ptr<MediaFile>
 }
 
 MediaFile::MediaFile(std::unique_ptr<FileInput> opened, InputFormatOwner context)
-    : input(std::move(opened)), format(std::move(context)) {
+    : input(std::move(opened)), format(std::move(context)), joints(static_cast<int>(format->nb_streams), 0) {
     const int audio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     audioStream = audio < 0 ? -1 : audio;
     videoStream = BestVideoStream(*format);
     origin = Origin(*format, {audioStream, videoStream});
+    joints.Restart(origin);
     // Nothing is demuxed for a stream until it is read.
     for (unsigned i = 0; i < format->nb_streams; ++i) format->streams[i]->discard = AVDISCARD_ALL;
     waiting.resize(format->nb_streams);
@@ -212,9 +213,12 @@ int MediaFile::ReadPacket(int index, AVPacket* packet) {
             fileEnded = true;
             return result;
         }
-        if (packet->stream_index == index) return 0;
         const int other = packet->stream_index;
-        if (other >= 0 && other < static_cast<int>(streamRead.size()) && streamRead[other]) {
+        const bool read = other >= 0 && other < static_cast<int>(streamRead.size()) && streamRead[other];
+        // In file order, every packet of every stream read: a joint shows in whichever comes first.
+        if (read) joints.Mend(packet, *format->streams[other]);
+        if (other == index) return 0;
+        if (read) {
             AVPacket* kept = av_packet_alloc();
             if (kept != nullptr) {
                 av_packet_move_ref(kept, packet);
@@ -233,7 +237,9 @@ HRESULT MediaFile::Seek(REFERENCE_TIME position) {
         queue.clear();
     }
     fileEnded = false;
-    const int64_t target = av_rescale(SaturatedSum(origin, position < 0 ? 0 : position), AV_TIME_BASE, UNITS);
+    const REFERENCE_TIME mended = SaturatedSum(origin, position < 0 ? 0 : position);
+    const int64_t target = av_rescale(joints.FileTimeOf(mended), AV_TIME_BASE, UNITS);
+    joints.Restart(mended);
     const int result = av_seek_frame(format.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     return ResultFromFfmpeg(result);
 }

@@ -1,7 +1,8 @@
 // An open local media file: its streams, tags and duration, and the packets of the streams
-// that are being read. Packets of one stream may be read on one thread while those of another
-// are read on a second: reading the file is serialised inside, and a packet that belongs to
-// another stream being read waits in that stream's queue.
+// that are being read, with their times mended where the file's own jump (TimeJoints). Packets
+// of one stream may be read on one thread while those of another are read on a second:
+// reading the file is serialised inside, and a packet that belongs to another stream being
+// read waits in that stream's queue.
 #pragma once
 
 #include <deque>
@@ -14,6 +15,7 @@
 #include "platform/com/hresult.h"
 #include "platform/dshow/reference_time.h"
 #include "platform/media/source/detail/ffmpeg_owners.h"
+#include "platform/media/source/detail/time_joints.h"
 #include "platform/media/source/file_input.h"
 
 class MediaFile {
@@ -54,11 +56,14 @@ public:
     void SetStreamRead(int index, bool read);
 
     // The next packet of the stream into `packet` (owned by the caller) and 0, or a negative
-    // error value at the end of the file or when it cannot be read further. Any thread.
+    // error value at the end of the file or when it cannot be read further. Its times are
+    // mended: time runs on across the file's joints, and a gap in every stream at once lasts
+    // at most TimeJoints::kLongestGap. Any thread.
     int ReadPacket(int index, AVPacket* packet);
 
     // Moves every stream read to the last key frame at or before `position` (media time
-    // from the start) and drops the packets that waited. Not while reading.
+    // from the start, as mended: the file's own time of a stretch after a joint that has
+    // been read) and drops the packets that waited. Not while reading.
     HRESULT Seek(REFERENCE_TIME position);
 
     // Converts a time stamp of the stream to media time from the start of the file (the
@@ -79,4 +84,5 @@ private:
     std::vector<std::deque<AVPacket*>> waiting;  // per stream; empty for a stream not read
     std::vector<bool> streamRead;
     bool fileEnded = false;
+    TimeJoints joints;
 };
