@@ -616,6 +616,29 @@ TEST_F(Controls, ClosingTheFullScreenVideoClosesThePlayer) {
     EXPECT_EQ(lumora.Run(), 0);
 }
 
+// Pictures for 18 s and sound at their first and last second, with a gap of 16 s between:
+// longer than the stall rule's 15 s, yet audio keeps arriving through it (the gap's steps),
+// so the sound waits for its pictures and the player plays to the end.
+TEST_F(Controls, AGapInTheSoundLongerThanTheStallTimeIsPlayedThrough) {
+    const std::string path = scratch.File("gap.mkv");
+    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", kRate, kChannels, 2.0);
+    recipe.audioGapAfterSeconds = 1.0;
+    recipe.audioGapSeconds = 16.0;
+    recipe.withVideo = true;
+    recipe.videoSeconds = 18.0;
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+    InProcessPlayer& lumora = Start(path);
+    Clock::time_point started;
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasAudio && player.currentPosition > 0.0; }, 10s));
+        started = Clock::now();
+        while (!lumora.HasQuit()) std::this_thread::sleep_for(100ms);
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_GT(Seconds(Clock::now() - started), 17.0) << "the player took the gap for a stall";
+}
+
 // Sound for ten seconds, pictures for forty: the clock runs on after the sound has ended and
 // no audio buffer passes the amplifier any more, yet the player plays to the last picture and
 // closes with the end of the stream, not 150 ticks after the sound.
