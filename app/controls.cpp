@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/note_texts.h"
+#include "app/on_screen_display.h"
 #include "app/player_state.h"
 #include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
@@ -31,9 +33,11 @@ void TogglePlayPause() {
     if (player.isPlaying) {
         if (player.mediaControl != nullptr) player.mediaControl->Run();
         SetWindowTextW(player.playButton, u"∥");
+        ShowNote(u"Playing");
     } else {
         if (player.mediaControl != nullptr) player.mediaControl->Pause();
         SetWindowTextW(player.playButton, u"＞");
+        ShowNote(u"Paused");
     }
 }
 
@@ -63,15 +67,21 @@ void SeekTo(double position) {
     // again at once.
     player.audioEnded = false;
     NoteMediaPlayerSeek();
+    BuildSeekNote(position, player.duration, &player.textBuffer);
+    ShowNote(player.textBuffer.Data());
 }
 
-// Steps from the position polled now: the tick's is up to 100 ms old while playing. A
-// failed poll keeps the stored position, so steps between two ticks still add up.
-void StepBy(double seconds) {
+// A failed poll keeps the stored position, so steps between two ticks still add up.
+void PollPosition() {
     REFTIME now = 0.0;
     if (player.mediaPosition != nullptr && SUCCEEDED(player.mediaPosition->get_CurrentPosition(&now))) {
         player.currentPosition = now;
     }
+}
+
+// Steps from the position polled now: the tick's is up to 100 ms old while playing.
+void StepBy(double seconds) {
+    PollPosition();
     player.currentPosition += seconds;
     SeekTo(player.currentPosition);
 }

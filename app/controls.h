@@ -16,6 +16,8 @@ void EnterFullScreen();
 void LeaveFullScreen();
 // Seeks to `position` seconds, as the graph's position interface takes it.
 void SeekTo(double position);
+// Reads where playback is now into `currentPosition` (kept when the graph cannot say).
+void PollPosition();
 // Moves `currentPosition` by `seconds` and seeks there, as the line and page steps do.
 void StepBy(double seconds);
 

@@ -2,6 +2,7 @@
 
 #include "app/controls.h"
 #include "app/player_state.h"
+#include "app/queue_controls.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/windows/key_state.h"
@@ -47,4 +48,16 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT OnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (wParam != u'>' && wParam != u'<') return DefWindowProcW(window, message, wParam, lParam);
+    // A held key moves once, not through the whole queue.
+    if ((lParam & kKeyWasDown) != 0) return 0;
+    if (wParam == u'>') {
+        GoToNextFile();
+    } else {
+        GoToPreviousFile();
+    }
+    return 0;
 }

@@ -1,9 +1,12 @@
 // The keys, each through the handler of its mouse control: Space pauses and resumes, m mutes,
 // f switches full screen (with video), Escape leaves it, Left and Right step 5 s as the
-// trough does, q and Ctrl+W close. A held key repeats only the steps.
+// trough does, q and Ctrl+W close; `>` and `<` go to the next and previous file of the queue.
+// A held key repeats only the steps.
 #pragma once
 
 #include "platform/win32/base/types.h"
 
 // WM_KEYDOWN on the main window, from whichever of its controls or the video has the keyboard.
 LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_CHAR, the same way: the characters whatever keys make them.
+LRESULT OnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

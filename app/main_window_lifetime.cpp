@@ -3,8 +3,10 @@
 #include "amplifier/amplifier_filter.h"
 #include "app/clock_text.h"
 #include "app/media_information.h"
+#include "app/on_screen_display.h"
 #include "app/placement.h"
 #include "app/player_state.h"
+#include "app/queue_controls.h"
 #include "app/unplayable_file.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
@@ -133,17 +135,18 @@ void ReleaseIfSet(Interface* face) {
 LRESULT OnCreate(HWND window) {
     CreateControls(window);
     CreateFonts();
+    CreateOnScreenDisplay(window);
     SetUpSeekBar(window);
     ShowPathAndCaption(window);
     if (!ConnectGraph(window) || !InsertAmplifier()) {
         ReportUnplayableFile(kEngineSetupFailure);
-        PostMessageW(window, WM_CLOSE, 0, 0);
+        EndFile(window);
         return 0;
     }
     const HRESULT rendered = player.mediaControl->RenderFile(const_cast<WCHAR*>(MediaPath()));
     if (FAILED(rendered)) {
         ReportUnplayableFile(RenderFailureReason(rendered));
-        PostMessageW(window, WM_CLOSE, 0, 0);
+        EndFile(window);
         return 0;
     }
     ShowMediaInformation(window);
@@ -151,12 +154,12 @@ LRESULT OnCreate(HWND window) {
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
-    PublishMediaPlayer(window, player.graph, MediaPath());
+    PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious());
     return 0;
 }
 
 LRESULT OnDestroy(HWND window) {
-    WithdrawMediaPlayer();
+    WithdrawMediaWindow();
     KillTimer(window, 1);
     if (player.videoWindow != nullptr) {
         player.videoWindow->put_Visible(OAFALSE);

@@ -5,7 +5,8 @@
 
 // Makes the controls, fonts and seek bar, builds and renders the graph with the amplifier in
 // it, shows the media information, places the window, shows the duration and starts
-// playback with the 100 ms timer. Any failure before playback posts WM_CLOSE and stops.
+// playback with the 100 ms timer. Any failure before playback closes the window and the
+// queue goes on to the next file.
 // Runs inside CreateWindowExW, so `window` is not yet in player.mainWindow.
 LRESULT OnCreate(HWND window);
 

@@ -31,6 +31,8 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnVScroll(wParam);
         case WM_KEYDOWN:
             return OnKeyDown(window, message, wParam, lParam);
+        case WM_CHAR:
+            return OnChar(window, message, wParam, lParam);
         case WM_SYSKEYDOWN:
             return OnSysKeyDown(window, message, wParam, lParam);
         case WM_RBUTTONUP:

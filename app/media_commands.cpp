@@ -1,8 +1,13 @@
 #include "app/media_commands.h"
 
+#include <string>
+#include <utility>
+
 #include "app/controls.h"
 #include "app/player_state.h"
+#include "app/queue_controls.h"
 #include "platform/session/media_commands.h"
+#include "platform/session/media_player.h"
 
 namespace {
 
@@ -19,6 +24,21 @@ void GoTo(double position) {
     SeekTo(position);
 }
 
+void Stop() {
+    PlayOrPause(false);
+    GoTo(0.0);
+    NoteMediaPlayerStop();
+}
+
+void OpenFile() {
+    std::u16string path;
+    if (!TakeFileToOpen(&path)) return;
+    WideText entry;
+    entry.Append(path.data(), static_cast<int32_t>(path.size()));
+    entry.Append(0);
+    PlayFileNext(std::move(entry));
+}
+
 }  // namespace
 
 LRESULT OnMediaCommand(WPARAM command, LPARAM microseconds) {
@@ -27,10 +47,7 @@ LRESULT OnMediaCommand(WPARAM command, LPARAM microseconds) {
         case kPlayPause: TogglePlayPause(); break;
         case kPlay: PlayOrPause(true); break;
         case kPause: PlayOrPause(false); break;
-        case kStop:
-            PlayOrPause(false);
-            GoTo(0.0);
-            break;
+        case kStop: Stop(); break;
         case kSeekBy: StepBy(seconds); break;
         case kSeekTo: GoTo(seconds); break;
         case kMute: MuteOrUnmute(true); break;
@@ -39,6 +56,9 @@ LRESULT OnMediaCommand(WPARAM command, LPARAM microseconds) {
             if (player.hasVideo) EnterFullScreen();
             break;
         case kLeaveFullScreen: LeaveFullScreen(); break;
+        case kNext: GoToNextFile(); break;
+        case kPrevious: GoToPreviousFile(); break;
+        case kOpenFile: OpenFile(); break;
         default: break;
     }
     return 0;

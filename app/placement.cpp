@@ -5,6 +5,7 @@
 
 #include "app/cover_measure.h"
 #include "app/player_state.h"
+#include "app/queue_arguments.h"
 #include "platform/crt/random.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/base/styles.h"
@@ -72,9 +73,10 @@ void ApplySmall(HWND window, const RECT& workArea) {
     player.probeRect = home;
 }
 
-// Entries 1 to count − 2: an option has at least two characters, the first '-'.
+// Entries 1 to the one before the media path: an option has at least two characters, the
+// first '-'.
 void ApplyStartOptions(HWND window, const RECT& workArea) {
-    const int32_t last = player.argList.Count() - 2;
+    const int32_t last = LastStartOption(player.argList);
     for (int32_t i = 1; i <= last; ++i) {
         const WideText& argument = player.argList[i];
         if (argument.Count() - 1 < 2 || argument.Data()[0] != u'-') continue;

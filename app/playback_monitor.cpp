@@ -6,11 +6,12 @@
 #include "amplifier/audio_seen.h"
 #include "app/clock_text.h"
 #include "app/covered_window_escape.h"
+#include "app/on_screen_display.h"
 #include "app/player_state.h"
+#include "app/queue_controls.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/desktop/scroll_bar.h"
-#include "platform/win32/windows/message_loop.h"
 
 bool PollAndCheckStall() {
     if (player.mediaPosition != nullptr) player.mediaPosition->get_CurrentPosition(&player.currentPosition);
@@ -35,7 +36,7 @@ int ThumbValue(double position, double duration) {
 
 LRESULT OnTimer() {
     if (PollAndCheckStall()) {
-        PostMessageW(player.mainWindow, WM_CLOSE, 0, 0);
+        EndFile(player.mainWindow);
         return 0;
     }
     player.seekBar.nPos = ThumbValue(player.currentPosition, player.duration);
@@ -43,5 +44,6 @@ LRESULT OnTimer() {
     BuildPositionText(player.currentPosition, &player.textBuffer);
     SetWindowTextW(player.positionEdit, player.textBuffer.Data());
     EscapeStep();
+    TickOnScreenDisplay();
     return 0;
 }

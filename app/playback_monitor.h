@@ -1,5 +1,5 @@
 // The timer tick: poll the position, apply the stall rule, move the seek bar's thumb, show
-// the position text, then run the covered-window escape.
+// the position text, run the covered-window escape, then count down the on-screen note.
 #pragma once
 
 #include <cstdint>

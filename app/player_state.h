@@ -3,24 +3,29 @@
 #pragma once
 
 #include "app/arg_list.h"
+#include "app/play_queue.h"
 #include "app/wide_text.h"
 #include "platform/dshow/control.h"
 #include "platform/dshow/graph.h"
 #include "platform/dshow/seeking.h"
 #include "platform/win32/base/types.h"
 
+// The first four fields belong to the whole run; every other one to one window lifetime, and
+// each file of the queue starts with them as they are here.
 struct PlayerState {
     ArgList argList;      // command-line arguments: program path, start options, media path
     WideText textBuffer;  // scratch text for every text the window builds
+    PlayQueue queue;      // the files to play, the media path the current one
+    int32_t rowHeight = 0;
 
     HWND mainWindow = nullptr;  // stored when window creation returns
     HWND infoEdit = nullptr;
     HWND durationEdit = nullptr;
     HWND positionEdit = nullptr;
     HWND playButton = nullptr;
+    HWND noteWindow = nullptr;  // the on-screen note over the top-left of the client area
     HFONT normalFont = nullptr;
     HFONT smallFont = nullptr;
-    int32_t rowHeight = 0;
     SCROLLINFO seekBar = {};
 
     // One reference each, from the creation handler to the destroy handler.
@@ -50,6 +55,8 @@ struct PlayerState {
     bool isMuted = false;
     bool isSmall = false;
 
+    int32_t noteTicks = 0;  // timer ticks the note still shows
+
     RECT homeRect = {};
     RECT targetRect = {};
     RECT probeRect = {};
@@ -58,6 +65,9 @@ struct PlayerState {
 
 extern PlayerState player;
 
-// The media path, the last argument, without its terminator's count.
+// The media path, the queue's current file, without its terminator's count.
 const WCHAR* MediaPath();
 int32_t MediaPathLength();
+
+// Gives every field of a window lifetime its first value, before the next file's window.
+void ResetWindowState();

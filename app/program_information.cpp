@@ -7,6 +7,7 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: lumora [-m] [-s] [-t CAPTION] FILE\n"
+    "  or:  lumora --desktop [FILE...]\n"
     "  or:  lumora --help | --version\n"
     "Play one media file in one window, every sound sample lifted by Lumora's amplifier.\n"
     "The player closes at the end of the file, or after 15 seconds without progress.\n"
@@ -14,6 +15,10 @@ constexpr const char* kHelp =
     "  -m             start muted\n"
     "  -s             start with a smaller window\n"
     "  -t CAPTION     give the window this caption\n"
+    "  --desktop      play the FILEs one after another in one process, each in a window\n"
+    "                 of its own (the desktop entry's form; only as the first argument,\n"
+    "                 and every argument after it is a file); a file that cannot be\n"
+    "                 played is skipped with its line, closing a window ends the run\n"
     "  --help         show this help and exit (only as the sole argument)\n"
     "  --version      show the version and exit (only as the sole argument)\n"
     "\n"
@@ -23,15 +28,21 @@ constexpr const char* kHelp =
     "  f, Alt+Enter   switch the video to full screen and back\n"
     "  Escape         leave full screen\n"
     "  Left, Right    step 5 s back or forward\n"
+    "  >, <           the next or the previous file (later than 5 s into a file, <\n"
+    "                 goes back to its start)\n"
     "  q, Ctrl+W      close\n"
     "  right click on the window   switch the home size between normal and smaller\n"
     "  the scroll bar is the seek bar: arrows step 1/60 s, the trough 5 s, the thumb seeks\n"
     "  where it is released, a middle click jumps there\n"
+    "For 1.5 s after a control acts, a note at the window's top-left says what it did.\n"
     "\n"
     "A file that cannot be played closes the window at once, with one line\n"
     "\"lumora: FILE: REASON\" on standard error. The exit status is always 0.\n"
     "SDL_AUDIODRIVER=dummy plays silently. The media controls of the desktop reach the\n"
     "player on the session bus as org.mpris.MediaPlayer2.lumora.instancePID.\n";
+
+constexpr const char* kUsage =
+    "Usage: lumora [-m] [-s] [-t CAPTION] FILE | --desktop [FILE...] | --help | --version\n";
 
 bool IsSoleArgument(ArgList& arguments, std::u16string_view option) {
     if (arguments.Count() != 2) return false;
@@ -52,3 +63,5 @@ bool AnswerInformationRequest(ArgList& arguments) {
     }
     return false;
 }
+
+void ReportUsage() { std::fputs(kUsage, stderr); }

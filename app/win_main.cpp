@@ -1,6 +1,6 @@
-// Start-up: split the command line, seed the generator, measure the row height, register
-// the window class and create the main window (which builds and starts the graph), then run
-// the message loop until the window is gone.
+// Start-up: split the command line, fill the queue, seed the generator, measure the row
+// height and register the window class; then, for each file of the queue, create the main
+// window (which builds and starts the graph) and run the message loop until it is gone.
 #include <ctime>
 
 #include "app/command_line.h"
@@ -8,10 +8,12 @@
 #include "app/main_window_proc.h"
 #include "app/player_state.h"
 #include "app/program_information.h"
+#include "app/queue_arguments.h"
 #include "app/random_seed.h"
 #include "app/window_host_bridge.h"
 #include "platform/crt/random.h"
 #include "platform/media/graph/media_classes.h"
+#include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/base/styles.h"
 #include "platform/win32/classes/window.h"
@@ -56,6 +58,18 @@ int RunMessageLoop() {
     return static_cast<int>(message.wParam);
 }
 
+// One window lifetime: the window of the queue's current file, until it has gone. Without a
+// window there is nothing to wait for in a message loop.
+bool PlayCurrentFile(HINSTANCE instance, int* exitCode) {
+    ResetWindowState();
+    player.mainWindow = CreateWindowExW(0, u"CWindow", u"Lumora",
+                                        WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, 280, 120, nullptr, nullptr, instance, nullptr);
+    if (player.mainWindow == nullptr) return false;
+    *exitCode = RunMessageLoop();
+    return true;
+}
+
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
@@ -63,15 +77,19 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     ConnectMediaToWindows();
 
     SplitCommandLine(GetCommandLineW(), &player.argList);
-    if (player.argList.Count() < 2 || AnswerInformationRequest(player.argList)) return 0;
+    if (player.argList.Count() < 2) {
+        ReportUsage();
+        return 0;
+    }
+    if (AnswerInformationRequest(player.argList) || !FillQueue(player.argList, &player.queue)) return 0;
     crt::srand(RandomSeed(player.argList[player.argList.Count() - 1], static_cast<uint32_t>(std::time(nullptr))));
     player.rowHeight = MeasureRowHeight();
 
-    // Without a class or a window there is nothing to wait for in a message loop.
     if (RegisterMainClass(instance) == 0) return 0;
-    player.mainWindow = CreateWindowExW(0, u"CWindow", u"Lumora",
-                                        WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, 280, 120, nullptr, nullptr, instance, nullptr);
-    if (player.mainWindow == nullptr) return 0;
-    return RunMessageLoop();
+    int exitCode = 0;
+    do {
+        if (!PlayCurrentFile(instance, &exitCode)) break;
+    } while (player.queue.Advance());
+    WithdrawMediaPlayer();
+    return exitCode;
 }

@@ -12,6 +12,9 @@ public:
         return PostMessageW(reinterpret_cast<HWND>(window), message, wParam, lParam) != FALSE;
     }
     QWidget* WidgetOf(OAHWND window) override { return WidgetOfWindow(reinterpret_cast<HWND>(window)); }
+    std::vector<QWidget*> OverlaysOf(OAHWND window) override {
+        return OverlayWidgetsOf(reinterpret_cast<HWND>(window));
+    }
 };
 
 WindowSystemHost host;

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   fonts-dejavu-core fonts-droid-fallback
   xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick ffmpeg
-  dbus playerctl desktop-file-utils appstream groff-base dpkg-dev file
+  dbus playerctl desktop-file-utils appstream groff-base dpkg-dev file python3
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, then builds and runs every test: the normal build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer build of the
-# streaming tests, and a bounded run of the fuzz target. Exits non-zero on any failure.
+# Sets up a fresh machine, then builds and runs every test: the normal build, the check that
+# every include follows the one-way dependency rule, the AddressSanitizer +
+# UndefinedBehaviorSanitizer build, the ThreadSanitizer build of the streaming tests, and a
+# bounded run of the fuzz target. Exits non-zero on any failure.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -26,6 +27,8 @@ run_suite() {
 }
 
 run_suite release ""
+echo "== include check"
+python3 scripts/check_includes.py build/release
 run_suite asan "" -DLUMORA_SANITIZE=ON
 run_suite tsan streaming -DLUMORA_TSAN=ON
 echo "== fuzz target"

@@ -1,6 +1,7 @@
 // The descriptive fields that a source filter reports from its file's tags. Each getter
 // returns a BSTR owned by the caller (free it with SysFreeString), or fails when the file
-// has no such field.
+// has no such field. IAMMediaContent has the fields every file may have; IAMMediaContent2
+// any other by name.
 #pragma once
 
 #include "platform/com/bstr.h"
@@ -26,4 +27,17 @@ public:
 
 protected:
     ~IAMMediaContent() = default;
+};
+
+constexpr IID IID_IAMMediaContent2 = {0xCE8F78C1, 0x74D9, 0x11D2, {0xB0, 0x9D, 0x00, 0xA0, 0xC9, 0xA8, 0x11, 0x17}};
+
+class IAMMediaContent2 : public IUnknown {
+public:
+    // The parameter `name` of media entry `entry`: entry 0 is the file itself, whose
+    // parameters are its tags by their names ("album", "track"; without regard to case).
+    // Fails when the entry has no such parameter; `name` stays the caller's.
+    virtual HRESULT get_MediaParameter(LONG entry, BSTR name, BSTR* value) = 0;
+
+protected:
+    ~IAMMediaContent2() = default;
 };

@@ -23,4 +23,9 @@ enum MediaCommand : WPARAM {
     kUnmute,
     kEnterFullScreen,
     kLeaveFullScreen,
+    // The next and the previous file of the queue, as `>` and `<`.
+    kNext,
+    kPrevious,
+    // The file a client asked to open (TakeFileToOpen) at once, before the rest of the queue.
+    kOpenFile,
 };

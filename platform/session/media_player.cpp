@@ -14,8 +14,10 @@ std::unique_ptr<MediaPlayerService>& Published() {
 
 }  // namespace
 
-void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath) {
-    Published() = MediaPlayerService::Create(mainWindow, graph, PathBytesFromWide(mediaPath));
+void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath, bool canGoNext,
+                        bool canGoPrevious) {
+    if (!Published()) Published() = MediaPlayerService::Create();
+    if (Published()) Published()->Attach(mainWindow, graph, PathBytesFromWide(mediaPath), canGoNext, canGoPrevious);
 }
 
 void RefreshMediaPlayer() {
@@ -26,4 +28,14 @@ void NoteMediaPlayerSeek() {
     if (Published()) Published()->NoteSeek();
 }
 
+void NoteMediaPlayerStop() {
+    if (Published()) Published()->NoteStop();
+}
+
+void WithdrawMediaWindow() {
+    if (Published()) Published()->Detach();
+}
+
 void WithdrawMediaPlayer() { Published().reset(); }
+
+bool TakeFileToOpen(std::u16string* path) { return Published() && Published()->TakeFileToOpen(path); }

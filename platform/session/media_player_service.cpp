@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/session/file_url.h"
+#include "platform/crt/file_url.h"
+#include "platform/crt/path_text.h"
 #include "platform/session/mpris_player.h"
 #include "platform/session/mpris_root.h"
 #include "platform/win32/base/messages.h"
@@ -42,34 +43,30 @@ QVariantMap MetadataOf(const PlayerGraph& graph, const QString& trackId, const s
     metadata.insert(QStringLiteral("xesam:url"), QString::fromLatin1(FileUrlOf(pathBytes).c_str()));
     if (!graph.Title().empty()) metadata.insert(QStringLiteral("xesam:title"), FromWide(graph.Title()));
     if (!graph.Author().empty()) metadata.insert(QStringLiteral("xesam:artist"), QStringList{FromWide(graph.Author())});
+    if (!graph.Album().empty()) metadata.insert(QStringLiteral("xesam:album"), FromWide(graph.Album()));
+    if (graph.TrackNumber() > 0) metadata.insert(QStringLiteral("xesam:trackNumber"), graph.TrackNumber());
     return metadata;
 }
 
 }  // namespace
 
-std::unique_ptr<MediaPlayerService> MediaPlayerService::Create(HWND window, IGraphBuilder* graph,
-                                                               const std::string& pathBytes) {
+std::unique_ptr<MediaPlayerService> MediaPlayerService::Create() {
     if (!SessionBusNamed()) return nullptr;
     QDBusConnection connection = QDBusConnection::sessionBus();
     if (!connection.isConnected()) return nullptr;
-    std::unique_ptr<MediaPlayerService> service(new MediaPlayerService(window, graph, pathBytes, connection));
+    std::unique_ptr<MediaPlayerService> service(new MediaPlayerService(connection));
     if (!connection.registerObject(kObjectPath, service.get(), QDBusConnection::ExportAdaptors)) return nullptr;
     if (!connection.registerService(service->serviceName)) {
         connection.unregisterObject(kObjectPath);
         return nullptr;
     }
-    service->Refresh();
     return service;
 }
 
-MediaPlayerService::MediaPlayerService(HWND window, IGraphBuilder* playerGraph, const std::string& pathBytes,
-                                       QDBusConnection busConnection)
-    : window(window),
-      graph(playerGraph),
-      connection(std::move(busConnection)),
+MediaPlayerService::MediaPlayerService(QDBusConnection busConnection)
+    : connection(std::move(busConnection)),
       serviceName(QStringLiteral("org.mpris.MediaPlayer2.lumora.instance%1").arg(getpid())),
       screenSaver(connection) {
-    metadata = MetadataOf(graph, TrackId(), pathBytes);
     new MprisRoot(this);
     playerInterface = new MprisPlayer(this);
 }
@@ -79,27 +76,75 @@ MediaPlayerService::~MediaPlayerService() {
     connection.unregisterObject(kObjectPath);
 }
 
-QString MediaPlayerService::TrackId() const { return QStringLiteral("/org/lumora/Lumora/track/1"); }
-
-void MediaPlayerService::Post(MediaCommand command, qlonglong microseconds) {
-    PostMessageW(window, WM_MEDIACOMMAND, command, static_cast<LPARAM>(microseconds));
+// Each file is a track of its own, so that clients see the track change.
+void MediaPlayerService::Attach(HWND newWindow, IGraphBuilder* newGraph, const std::string& pathBytes, bool next,
+                                bool previous) {
+    window = newWindow;
+    graph = PlayerGraph(newGraph);
+    trackId = QStringLiteral("/org/lumora/Lumora/track/%1").arg(++tracks);
+    metadata = MetadataOf(graph, trackId, pathBytes);
+    canGoNext = next;
+    canGoPrevious = previous;
+    stopped = false;
+    AnnounceChanges(kPlayerInterface, {{QStringLiteral("Metadata"), metadata},
+                                       {QStringLiteral("CanGoNext"), canGoNext},
+                                       {QStringLiteral("CanGoPrevious"), canGoPrevious}});
+    Refresh();
 }
 
-void MediaPlayerService::Close() { PostMessageW(window, WM_CLOSE, 0, 0); }
+// What a request meant for this window asked stays unanswered: it would act on the next file.
+void MediaPlayerService::Detach() {
+    window = nullptr;
+    graph = PlayerGraph();
+    filesToOpen.clear();
+    screenSaver.Hold(false);
+}
+
+QString MediaPlayerService::PlaybackStatus() const { return StatusOf(graph.Read()); }
+
+QString MediaPlayerService::StatusOf(const PlayerSnapshot& now) const {
+    return PlaybackStatusOf(now.running, now.paused && !stopped);
+}
+
+void MediaPlayerService::Post(MediaCommand command, qlonglong microseconds) {
+    if (window != nullptr) PostMessageW(window, WM_MEDIACOMMAND, command, static_cast<LPARAM>(microseconds));
+}
+
+void MediaPlayerService::Close() {
+    if (window != nullptr) PostMessageW(window, WM_CLOSE, 0, 0);
+}
 
 void MediaPlayerService::Raise() {
-    QWidget* widget = WidgetOfWindow(window);
+    QWidget* widget = window != nullptr ? WidgetOfWindow(window) : nullptr;
     if (widget == nullptr) return;
     widget->window()->raise();
     widget->window()->activateWindow();
 }
 
+void MediaPlayerService::Open(const std::string& pathBytes) {
+    if (window == nullptr) return;
+    filesToOpen.push_back(WideFromPathBytes(pathBytes));
+    Post(kOpenFile);
+}
+
+void MediaPlayerService::Refuse(const QDBusMessage& call, QDBusError::ErrorType error, const QString& text) {
+    call.setDelayedReply(true);
+    connection.send(call.createErrorReply(error, text));
+}
+
+bool MediaPlayerService::TakeFileToOpen(std::u16string* path) {
+    if (filesToOpen.empty()) return false;
+    *path = std::move(filesToOpen.front());
+    filesToOpen.pop_front();
+    return true;
+}
+
 void MediaPlayerService::Refresh() {
     const PlayerSnapshot now = graph.Read();
+    if (now.running) stopped = false;
     QVariantMap player;
-    if (now.running != announced.running || now.paused != announced.paused) {
-        player.insert(QStringLiteral("PlaybackStatus"), PlaybackStatusOf(now.running, now.paused));
-    }
+    const QString status = StatusOf(now);
+    if (status != announcedStatus) player.insert(QStringLiteral("PlaybackStatus"), status);
     if (now.muted != announced.muted) player.insert(QStringLiteral("Volume"), now.muted ? 0.0 : 1.0);
     AnnounceChanges(kPlayerInterface, player);
     if (now.fullScreen != announced.fullScreen) {
@@ -108,9 +153,9 @@ void MediaPlayerService::Refresh() {
     if (seeked) Q_EMIT playerInterface->Seeked(now.positionUs);
     seeked = false;
     announced = now;
+    announcedStatus = status;
     screenSaver.Hold(graph.HasVideo() && now.running);
 }
-
 void MediaPlayerService::AnnounceChanges(const QString& interfaceName, const QVariantMap& changed) {
     if (changed.isEmpty()) return;
     QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),

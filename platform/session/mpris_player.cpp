@@ -1,6 +1,9 @@
 #include "platform/session/mpris_player.h"
 
 #include <QStringList>
+#include <string>
+
+#include "platform/crt/file_url.h"
 
 #include "platform/session/media_commands.h"
 #include "platform/session/media_player_service.h"
@@ -12,10 +15,7 @@ QString PlaybackStatusOf(bool running, bool paused) {
 
 MprisPlayer::MprisPlayer(MediaPlayerService* service) : QDBusAbstractAdaptor(service), service(service) {}
 
-QString MprisPlayer::PlaybackStatus() const {
-    const PlayerSnapshot now = service->Graph().Read();
-    return PlaybackStatusOf(now.running, now.paused);
-}
+QString MprisPlayer::PlaybackStatus() const { return service->PlaybackStatus(); }
 
 QVariantMap MprisPlayer::Metadata() const { return service->Metadata(); }
 
@@ -32,6 +32,27 @@ void MprisPlayer::Pause() { service->Post(kPause); }
 void MprisPlayer::PlayPause() { service->Post(kPlayPause); }
 
 void MprisPlayer::Stop() { service->Post(kStop); }
+
+bool MprisPlayer::CanGoNext() const { return service->CanGoNext(); }
+
+bool MprisPlayer::CanGoPrevious() const { return service->CanGoPrevious(); }
+
+void MprisPlayer::Next() { service->Post(kNext); }
+
+void MprisPlayer::Previous() { service->Post(kPrevious); }
+
+void MprisPlayer::OpenUri(const QString& Uri, const QDBusMessage& call) {
+    if (!Uri.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        service->Refuse(call, QDBusError::NotSupported, QStringLiteral("Only file: URIs can be opened"));
+        return;
+    }
+    std::string path;
+    if (!PathOfFileUrl(Uri.toUtf8().toStdString(), &path)) {
+        service->Refuse(call, QDBusError::InvalidArgs, QStringLiteral("The URI does not name a local file"));
+        return;
+    }
+    service->Open(path);
+}
 
 void MprisPlayer::Seek(qlonglong Offset) { service->Post(kSeekBy, Offset); }
 

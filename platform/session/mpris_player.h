@@ -1,9 +1,11 @@
-// org.mpris.MediaPlayer2.Player on the player's bus object: the one file as the one track,
+// org.mpris.MediaPlayer2.Player on the player's bus object: the file playing as the track,
 // its state read from the graph and every request posted to the main window, so that the
 // button, the mute font, the position text and the scroll bar agree with what the bus says.
+// Next and Previous move through the queue of the run as `>` and `<` do.
 #pragma once
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
@@ -38,22 +40,26 @@ public:
     // 0 mutes, anything above unmutes.
     void SetVolume(double volume);
     qlonglong Position() const;
-    bool CanGoNext() const { return false; }
-    bool CanGoPrevious() const { return false; }
+    bool CanGoNext() const;
+    bool CanGoPrevious() const;
     bool CanControl() const { return true; }
 
 public Q_SLOTS:
     void Play();
     void Pause();
     void PlayPause();
-    // Pauses and goes to the start.
+    // Pauses and goes to the start; the status is "Stopped" until playback runs again.
     void Stop();
     void Seek(qlonglong Offset);
     // Only for the one track, and only within it.
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
-    // There is no other track to go to: nothing happens, as CanGoNext and CanGoPrevious say.
-    void Next() {}
-    void Previous() {}
+    // Nothing where CanGoNext says there is no next file; Previous later than 5 s into a file
+    // goes back to its start.
+    void Next();
+    void Previous();
+    // A local file (a file: URI, as SupportedUriSchemes says) plays at once, the rest of the
+    // queue after it; any other URI is refused with a D-Bus error in reply to `call`.
+    void OpenUri(const QString& Uri, const QDBusMessage& call);
 
 Q_SIGNALS:
     void Seeked(qlonglong Position);

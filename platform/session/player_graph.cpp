@@ -1,6 +1,8 @@
 #include "platform/session/player_graph.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/com/bstr.h"
 #include "platform/dshow/filter.h"
@@ -16,6 +18,25 @@ void TakeFirst(IAMMediaContent* content, HRESULT (IAMMediaContent::*getter)(BSTR
     if (!field->empty() || FAILED((content->*getter)(&value)) || value == nullptr) return;
     *field = value;
     SysFreeString(value);
+}
+
+void TakeFirstParameter(IAMMediaContent2* content, const WCHAR* name, std::u16string* field) {
+    if (!field->empty()) return;
+    BSTR key = SysAllocString(name);
+    BSTR value = nullptr;
+    if (key != nullptr && SUCCEEDED(content->get_MediaParameter(0, key, &value)) && value != nullptr) *field = value;
+    SysFreeString(value);
+    SysFreeString(key);
+}
+
+// The leading number of a track tag ("3", " 03", "3/12"); 0 for none or one too large.
+int32_t LeadingNumber(const std::u16string& text) {
+    size_t at = text.find_first_not_of(u' ');
+    int64_t number = 0;
+    for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9' && number <= INT32_MAX; ++at) {
+        number = number * 10 + (text[at] - u'0');
+    }
+    return number <= INT32_MAX ? static_cast<int32_t>(number) : 0;
 }
 
 }  // namespace
@@ -42,12 +63,18 @@ void PlayerGraph::ReadTags(IGraphBuilder* graph) {
     ComPtr<IEnumFilters> filters;
     if (FAILED(graph->EnumFilters(filters.Put()))) return;
     ComPtr<IBaseFilter> filter;
+    std::u16string track;
     while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
         ComPtr<IAMMediaContent> content;
         if (FAILED(filter.As(IID_IAMMediaContent, &content))) continue;
         TakeFirst(content.Get(), &IAMMediaContent::get_Title, &title);
         TakeFirst(content.Get(), &IAMMediaContent::get_AuthorName, &author);
+        ComPtr<IAMMediaContent2> parameters;
+        if (FAILED(filter.As(IID_IAMMediaContent2, &parameters))) continue;
+        TakeFirstParameter(parameters.Get(), u"album", &album);
+        TakeFirstParameter(parameters.Get(), u"track", &track);
     }
+    trackNumber = LeadingNumber(track);
 }
 
 PlayerSnapshot PlayerGraph::Read() const {

@@ -20,6 +20,8 @@ struct PlayerSnapshot {
 
 class PlayerGraph {
 public:
+    // No graph: stopped, nothing to read.
+    PlayerGraph() = default;
     // Takes references of its own on the graph's control, position, audio and video
     // interfaces, held until it goes. GUI thread, as every member.
     explicit PlayerGraph(IGraphBuilder* graph);
@@ -31,6 +33,10 @@ public:
     // them; empty when none does.
     const std::u16string& Title() const { return title; }
     const std::u16string& Author() const { return author; }
+    // The first album and track number that a filter gives by name; empty and 0 when none
+    // does. A track number is the leading number of the tag ("3/12" is 3).
+    const std::u16string& Album() const { return album; }
+    int32_t TrackNumber() const { return trackNumber; }
 
 private:
     void ReadTags(IGraphBuilder* graph);
@@ -43,6 +49,8 @@ private:
     int64_t lengthUs = 0;
     std::u16string title;
     std::u16string author;
+    std::u16string album;
+    int32_t trackNumber = 0;
 };
 
 // Seconds as whole microseconds, the media controls' unit.

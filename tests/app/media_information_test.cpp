@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/media_information.h"
+#include "app/queue_arguments.h"
 #include "app/player_state.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/graph.h"
@@ -191,6 +192,7 @@ TEST(MediaInformation, FieldLinesFollowTheGettersPerFilterThenThePathAndTheLastT
     ASSERT_TRUE(session) << XSession::LastError();
     session->UseAsDefaultDisplay();
     SplitCommandLine(u"lumora /music/file.ogg", &player.argList);
+    ASSERT_TRUE(FillQueue(player.argList, &player.queue));
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = DefWindowProcW;

@@ -42,8 +42,21 @@ TEST(HelpAndVersion, AsTheSoleArgumentAnswerOnStandardOutput) {
         EXPECT_EQ(run.err, "") << c.program << " " << c.option;
     }
     const std::string help = RunProgram(scratch, ShellQuoted(LumoraBinary()) + " --help").out;
-    for (const char* control : {"Space", "m ", "f, Alt+Enter", "Escape", "Left, Right", "q, Ctrl+W", "-m", "-s", "-t CAPTION"}) {
+    for (const char* control : {"Space", "m ", "f, Alt+Enter", "Escape", "Left, Right", ">, <", "q, Ctrl+W", "-m", "-s",
+                                "-t CAPTION", "--desktop"}) {
         EXPECT_NE(help.find(control), std::string::npos) << control;
+    }
+}
+
+// Without a file to play the player says how to give one, in one line, and opens nothing.
+TEST(HelpAndVersion, WithoutArgumentsThePlayerPrintsItsUsageLine) {
+    ScratchDirectory scratch;
+    for (const char* arguments : {"", " ''", " '' ''"}) {
+        const ShellRun run = RunProgram(scratch, "env -u DISPLAY " + ShellQuoted(LumoraBinary()) + arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments;
+        EXPECT_EQ(run.err, "Usage: lumora [-m] [-s] [-t CAPTION] FILE | --desktop [FILE...] | --help | --version\n")
+            << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
     }
 }
 

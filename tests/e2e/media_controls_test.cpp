@@ -251,7 +251,11 @@ TEST_F(MediaControls, SeekAndSetPositionMoveThePositionTextAndStopGoesToTheStart
         Playerctl("stop");
         ASSERT_TRUE(ButtonShows(u"＞"));
         expectAt(0.0, "Stop");
-        EXPECT_EQ(Playerctl("status"), "Paused");
+        EXPECT_EQ(Playerctl("status"), "Stopped") << "a stop, not a pause";
+        Playerctl("play");
+        ASSERT_TRUE(ButtonShows(u"∥"));
+        EXPECT_EQ(Playerctl("status"), "Playing");
+        EXPECT_LT(GraphPosition(), 1.0) << "from the start";
     });
     EXPECT_EQ(lumora.Run(), 0);
 }

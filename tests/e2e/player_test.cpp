@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/main_window_proc.h"
 #include "app/player_state.h"
+#include "app/queue_arguments.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
@@ -108,6 +109,7 @@ TEST_F(Player, AGraphThatRefusesTheAmplifierClosesTheWindowUnrendered) {
               S_OK);
     CoRegisterClassCreator(CLSID_FilterGraph, &RefusingGraph::Create);
     SplitCommandLine((u"lumora " + std::u16string(path.begin(), path.end())).c_str(), &player.argList);
+    ASSERT_TRUE(FillQueue(player.argList, &player.queue));
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = MainWindowProc;

@@ -1,10 +1,10 @@
 #include "tests/fuzz/null_renderer.h"
 
 #include "framework/task_string.h"
-#include "platform/com/wide_string.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/formats/video_picture_format.h"
 #include "platform/media/samples/media_type_enumerator.h"
+#include "platform/media/samples/single_pin.h"
 
 namespace {
 
@@ -29,14 +29,7 @@ HRESULT NullRenderer::Stop() {
     return S_OK;
 }
 
-HRESULT NullRenderer::FindPin(LPCWSTR id, IPin** found) {
-    if (id == nullptr || found == nullptr) return E_POINTER;
-    *found = nullptr;
-    if (lstrcmpW(id, u"In") != 0) return VFW_E_NOT_FOUND;
-    *found = pin;
-    pin->AddRef();
-    return S_OK;
-}
+HRESULT NullRenderer::FindPin(LPCWSTR id, IPin** found) { return FindSinglePin(pin, id, found); }
 
 PinBase* NullRenderer::PinAt(int index) { return index == 0 ? pin : nullptr; }
 

@@ -15,7 +15,8 @@ Uint16 PeriodFrames(int sampleRate) {
     return frames;
 }
 
-SDL_AudioFormat DeviceFormatOf(AVSampleFormat format) {
+// 64-bit float arrives narrowed to 32-bit float (DeviceFormatOf).
+SDL_AudioFormat SdlFormatOf(AVSampleFormat format) {
     switch (format) {
     case AV_SAMPLE_FMT_U8: return AUDIO_U8;
     case AV_SAMPLE_FMT_S16: return AUDIO_S16LSB;
@@ -71,10 +72,10 @@ SDL_AudioDeviceID OpenAnyDevice(const SDL_AudioSpec& want, SDL_AudioSpec* obtain
 HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, LostCallback lost, std::unique_ptr<AudioDevice>* device) {
     device->reset();
     if (format.channels <= 0 || format.channels > kMaxDeviceChannels || format.sampleRate <= 0) return E_FAIL;
-    std::unique_ptr<AudioDevice> opened(new AudioDevice(format, std::move(ended), std::move(lost)));
+    std::unique_ptr<AudioDevice> opened(new AudioDevice(std::move(ended), std::move(lost)));
     SDL_AudioSpec& want = opened->wanted;
     want.freq = format.sampleRate;
-    want.format = DeviceFormatOf(format.sampleFormat);
+    want.format = SdlFormatOf(format.sampleFormat);
     want.channels = static_cast<Uint8>(format.channels);
     want.samples = PeriodFrames(format.sampleRate);
     want.callback = FeedCallback;
@@ -86,14 +87,13 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, LostCall
         std::min(static_cast<size_t>(format.sampleRate) * kQueueMilliseconds / 1000, kMaxQueueBytes / frameBytes);
     const size_t capacity = std::max<size_t>(queueFrames, 2u * want.samples) * frameBytes;
     opened->ring = std::make_unique<AudioRing>(capacity);
-    opened->silence.assign(static_cast<size_t>(want.samples) * frameBytes, 0);
+    opened->periodBytes = static_cast<size_t>(want.samples) * frameBytes;
     opened->id = OpenAnyDevice(want, &opened->obtained);
     if (opened->id == 0) return E_FAIL;
     // SDL plays silence while a device is paused; this device waits for its first audio in
     // the callback instead, and is paused in SDL only after it has begun. SDL opens a device
     // paused, so a device thread that runs before this line plays one period of silence
     // first (seen only under ThreadSanitizer); the clock does not count it.
-    std::fill(opened->silence.begin(), opened->silence.end(), opened->obtained.silence);
     SDL_PauseAudioDevice(opened->id, 0);
     *device = std::move(opened);
     return S_OK;
@@ -128,8 +128,8 @@ bool AudioDevice::PausedNow() {
     return paused;
 }
 
-AudioDevice::AudioDevice(const PcmFormat& format, EndedCallback ended, LostCallback lost)
-    : input(format), ended(std::move(ended)), lost(std::move(lost)), pauseBegan(std::chrono::steady_clock::now()) {}
+AudioDevice::AudioDevice(EndedCallback ended, LostCallback lost)
+    : ended(std::move(ended)), lost(std::move(lost)), pauseBegan(std::chrono::steady_clock::now()) {}
 
 AudioDevice::~AudioDevice() {
     if (id == 0) return;
@@ -183,43 +183,23 @@ void AudioDevice::Pause() {
     paused = true;
 }
 
-bool AudioDevice::Write(const uint8_t* data, size_t size) {
-    const size_t frameBytes = static_cast<size_t>(input.BytesPerFrame());
-    size -= size % frameBytes;
-    if (input.sampleFormat != AV_SAMPLE_FMT_DBL) return Queue(data, size);
-    const size_t count = size / sizeof(double);
-    if (narrowed.size() < count * sizeof(float)) narrowed.resize(count * sizeof(float));
-    for (size_t i = 0; i < count; ++i) {
-        double wide;
-        std::memcpy(&wide, data + i * sizeof wide, sizeof wide);
-        const auto narrow = static_cast<float>(wide);
-        std::memcpy(narrowed.data() + i * sizeof narrow, &narrow, sizeof narrow);
-    }
-    return Queue(narrowed.data(), count * sizeof(float));
+HRESULT AudioDevice::Write(const uint8_t* data, size_t size) {
+    size -= size % static_cast<size_t>(deviceFrameBytes);
+    return Queue(data, size) ? S_OK : S_FALSE;
 }
 
 bool AudioDevice::Queue(const uint8_t* data, size_t size) {
     // Until the device has begun it waits for a period of audio: it hears of each period,
     // not only of the end of a write that may wait for room.
-    while (!begun && size > silence.size()) {
-        if (!ring->Write(data, silence.size())) return false;
+    while (!begun && size > periodBytes) {
+        if (!ring->Write(data, periodBytes)) return false;
         NoteQueued();
-        data += silence.size();
-        size -= silence.size();
+        data += periodBytes;
+        size -= periodBytes;
     }
     const bool written = ring->Write(data, size);
     NoteQueued();
     return written;
-}
-
-bool AudioDevice::WriteSilence(int64_t frames) {
-    const int64_t periodFrames = static_cast<int64_t>(silence.size()) / deviceFrameBytes;
-    while (frames > 0) {
-        const int64_t run = std::min(frames, periodFrames);
-        if (!Queue(silence.data(), static_cast<size_t>(run) * deviceFrameBytes)) return false;
-        frames -= run;
-    }
-    return true;
 }
 
 // Wakes a device thread that waits for its first audio; once it has begun, nothing to do.

@@ -1,12 +1,7 @@
 #include "platform/media/audio/audio_renderer.h"
 
-#include <algorithm>
-
-#include "platform/com/wide_string.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
-#include "platform/media/audio/detail/audio_renderer_input.h"
-#include "platform/media/formats/pcm_format.h"
 
 HRESULT CreateAudioRenderer(IBaseFilter** renderer) {
     if (renderer == nullptr) return E_POINTER;
@@ -14,31 +9,19 @@ HRESULT CreateAudioRenderer(IBaseFilter** renderer) {
     return created->InnerQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(renderer));
 }
 
-AudioRenderer::AudioRenderer()
-    : FilterBase(nullptr, &filterLock, CLSID_LumoraAudioRenderer), input(std::make_unique<AudioRendererInput>(this, &filterLock)) {}
+AudioRenderer::AudioRenderer() : AudioRendererBase(CLSID_LumoraAudioRenderer) {}
 
-AudioRenderer::~AudioRenderer() { CloseDevice(); }
+AudioRenderer::~AudioRenderer() { CloseSink(); }
 
 HRESULT AudioRenderer::InnerQueryInterface(REFIID iid, void** object) {
     if (iid == IID_IBasicAudio) return HandOutInterface(static_cast<IBasicAudio*>(this), object);
     if (iid == IID_IReferenceClock) return HandOutInterface(static_cast<IReferenceClock*>(this), object);
-    return FilterBase::InnerQueryInterface(iid, object);
+    return AudioRendererBase::InnerQueryInterface(iid, object);
 }
 
-PinBase* AudioRenderer::PinAt(int index) { return index == 0 ? input.get() : nullptr; }
-
-HRESULT AudioRenderer::FindPin(LPCWSTR id, IPin** pin) {
-    if (id == nullptr || pin == nullptr) return E_POINTER;
-    *pin = nullptr;
-    if (lstrcmpW(id, u"In") != 0) return VFW_E_NOT_FOUND;
-    *pin = input.get();
-    input->AddRef();
-    return S_OK;
-}
-
-HRESULT AudioRenderer::OpenDevice() {
+HRESULT AudioRenderer::OpenSink() {
     PcmFormat format;
-    if (!PcmFormatOfMediaType(input->MediaType(), &format)) return VFW_E_TYPE_NOT_ACCEPTED;
+    if (!ConnectedFormat(&format)) return VFW_E_TYPE_NOT_ACCEPTED;
     {
         // No device is open: nothing reported a loss of the one that opens now.
         std::lock_guard<std::mutex> guard(watchLock);
@@ -46,22 +29,19 @@ HRESULT AudioRenderer::OpenDevice() {
         deviceLost = false;
     }
     std::unique_ptr<AudioDevice> opened;
-    RETURN_IF_FAILED(AudioDevice::Open(format, [this] { NoteEnded(); }, [this] { NoteLostDevice(); }, &opened));
+    RETURN_IF_FAILED(AudioDevice::Open(DeviceFormatOf(format), [this] { NoteEnded(); }, [this] { NoteLostDevice(); }, &opened));
     opened->SetVolume(volume);
     {
         CriticalSectionLock lock(receiveLock);
         std::lock_guard<std::mutex> guard(deviceLock);
         device = std::move(opened);
-        timeline = AudioTimeline(format.sampleRate);
-        frameBytes = format.BytesPerFrame();
+        UseSink(device.get(), format);
     }
     StartWatch();
     return S_OK;
 }
 
-// Wakes a delivery waiting for room, waits until it has returned, then closes the device
-// (which joins the device's thread).
-void AudioRenderer::CloseDevice() {
+void AudioRenderer::CloseSink() {
     if (!device) return;
     StopWatch();
     device->BeginFlush();
@@ -71,32 +51,8 @@ void AudioRenderer::CloseDevice() {
         std::lock_guard<std::mutex> guard(deviceLock);
         earlierTime = earlierTime + device->PlayedTime();
         closing = std::move(device);
+        UseSink(nullptr, PcmFormat{});
     }
-}
-
-HRESULT AudioRenderer::Pause() {
-    CriticalSectionLock lock(filterLock);
-    if (state.load() == State_Paused) return S_OK;
-    if (state.load() == State_Stopped && input->IsConnected()) RETURN_IF_FAILED(OpenDevice());
-    if (device) device->Pause();
-    return BasePause();
-}
-
-HRESULT AudioRenderer::Run(REFERENCE_TIME start) {
-    CriticalSectionLock lock(filterLock);
-    RETURN_IF_FAILED(FilterBase::Run(start));
-    if (device) device->Start();
-    return S_OK;
-}
-
-HRESULT AudioRenderer::Stop() {
-    CriticalSectionLock lock(filterLock);
-    if (state.load() == State_Stopped) return S_OK;
-    // Decommitting fails the upstream filter's buffer requests, so no new sample comes.
-    if (input->IsConnected()) input->Deactivate();
-    CloseDevice();
-    state = State_Stopped;
-    return S_OK;
 }
 
 HRESULT AudioRenderer::put_Volume(LONG level) {
@@ -120,52 +76,10 @@ HRESULT AudioRenderer::GetTime(REFERENCE_TIME* time) {
     return S_OK;
 }
 
-void AudioRenderer::Play(IMediaSample* sample) {
-    BYTE* data = nullptr;
-    if (!device || FAILED(sample->GetPointer(&data))) return;
-    const int64_t frames = std::max<int64_t>(sample->GetActualDataLength() / frameBytes, 0);
-    REFERENCE_TIME start = 0;
-    REFERENCE_TIME stop = 0;
-    AudioTimeline::Placement placed;
-    // An empty sample with a time is a step into a gap: it brings the silence up to it.
-    if (SUCCEEDED(sample->GetTime(&start, &stop))) {
-        placed = timeline.Place(start, frames);
-    } else {
-        timeline.Follow(frames);
-    }
-    if (placed.silenceFrames > 0 && !device->WriteSilence(placed.silenceFrames)) return;
-    if (placed.skipFrames == frames) return;
-    device->Write(data + placed.skipFrames * frameBytes, static_cast<size_t>((frames - placed.skipFrames) * frameBytes));
-}
-
-void AudioRenderer::EndOfStream() {
-    if (device) {
-        device->EndOfStream();
-    } else {
-        NoteEnded();
-    }
-}
-
 // The sound's end comes first: by EC_COMPLETE the player may already be closing.
 void AudioRenderer::NoteEnded() {
     RaiseGraphEvent(EC_SOUND_ENDED, 0, 0);
     RaiseGraphEvent(EC_COMPLETE, S_OK, 0);
-}
-
-void AudioRenderer::BeginFlush() {
-    CriticalSectionLock lock(filterLock);
-    if (device) device->BeginFlush();
-}
-
-void AudioRenderer::EndFlush() {
-    CriticalSectionLock lock(filterLock);
-    if (!device) return;
-    {
-        // The next sample starts the new segment at the device's next frame.
-        CriticalSectionLock streaming(receiveLock);
-        timeline.Reset();
-    }
-    device->EndFlush();
 }
 
 void AudioRenderer::ReopenLostDevice() {

@@ -1,10 +1,9 @@
-// The file-writing audio renderer: in place of the sound device it takes exactly the samples
-// the device would receive (the same formats, 64-bit float narrowed to 32-bit float), places
-// them at their times as the device's renderer does (AudioTimeline: silence for gaps and late
-// starts, overlaps trimmed) and writes them to a sound file (AudioFileWriter), as fast as they
-// come: it keeps no clock and never waits. It measures the peak and loudness of what it writes and raises EC_COMPLETE
-// once the file's end is written, or EC_ERRORABORT when the file cannot be written (the
-// reason stays for Failure). The file starts when the filter leaves the stopped state; a stop
+// The file-writing audio renderer: the audio renderer base with a sound file in place of the
+// sound device, so it takes the same formats and gets exactly the samples, silence included,
+// that the device would play, and writes them to the file (AudioFileWriter) as fast as they
+// come: it keeps no clock and never waits. It measures the peak and loudness of what it writes
+// and raises EC_COMPLETE once the file's end is written, or EC_ERRORABORT when the file cannot
+// be written (the reason stays for Failure). The file starts when the filter leaves the stopped state; a stop
 // before the end of the stream leaves it unfinished. Graph thread, except where a method
 // says otherwise.
 #pragma once
@@ -13,15 +12,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
-#include "framework/filter_base.h"
 #include "platform/com/com_ptr.h"
-#include "platform/dshow/media_sample.h"
 #include "platform/media/audio_file/audio_file_type.h"
-#include "platform/media/formats/audio_timeline.h"
+#include "platform/media/audio_render/audio_renderer_base.h"
 
-class AudioFileRendererInput;
 class AudioFileWriter;
 class LoudnessMeter;
 
@@ -41,17 +36,11 @@ struct AudioFileSummary {
     double loudness = 0.0;  // integrated LUFS, -infinity for silence
 };
 
-class AudioFileRenderer final : public FilterBase {
+class AudioFileRenderer final : public AudioRendererBase {
 public:
     // *renderer receives a new renderer with one reference owned by the caller.
     static HRESULT Create(AudioFileTarget target, ComPtr<AudioFileRenderer>* renderer);
     ~AudioFileRenderer() override;
-
-    HRESULT Stop() override;
-    HRESULT Pause() override;
-    HRESULT FindPin(LPCWSTR id, IPin** pin) override;
-    int PinCount() override { return 1; }
-    PinBase* PinAt(int index) override;
 
     // Media time written so far. Any thread.
     REFERENCE_TIME WrittenTime() const;
@@ -60,34 +49,36 @@ public:
     // After EC_COMPLETE. Any thread.
     AudioFileSummary Summary();
 
-    // For the input pin, streaming thread, under receiveLock.
-    HRESULT Write(IMediaSample* sample);
-    void EndOfStream();
-    // For the input pin at the end of a flush, under receiveLock: the next sample starts the
-    // new segment at the file's next frame.
-    void RestartTimeline() { timeline.Reset(); }
-
-    CriticalSection receiveLock;
-
 private:
     explicit AudioFileRenderer(AudioFileTarget target);
-    HRESULT OpenWriter();
+    // Starts the file for the connection; only once, as the descriptor holds one file.
+    HRESULT OpenSink() override;
+    // Leaves an unfinished file unfinished.
+    void CloseSink() override;
     HRESULT Fail(HRESULT result, const std::string& reason);
-    const uint8_t* DeviceSamples(const BYTE* data, int frames);
-    HRESULT WriteFrames(const uint8_t* samples, int frames);
-    HRESULT WriteSilence(int64_t frames);
+    // The meter and the file take whole frames in the device format. Streaming thread, under
+    // receiveLock.
+    HRESULT WriteFrames(const uint8_t* samples, size_t size);
+    void Finish();
 
-    CriticalSection filterLock;
+    // The renderer's sink: the file.
+    class FileSink final : public AudioSink {
+    public:
+        explicit FileSink(AudioFileRenderer& renderer) : renderer(renderer) {}
+        HRESULT Write(const uint8_t* data, size_t size) override { return renderer.WriteFrames(data, size); }
+        void EndOfStream() override { renderer.Finish(); }
+
+    private:
+        AudioFileRenderer& renderer;
+    };
+
     AudioFileTarget target;
-    std::unique_ptr<AudioFileRendererInput> input;
+    FileSink sink{*this};
     // Made and dropped on the graph thread under receiveLock, used by the streaming thread
     // under it.
-    PcmFormat format;
+    PcmFormat device;
     std::unique_ptr<AudioFileWriter> writer;
     std::unique_ptr<LoudnessMeter> meter;
-    std::vector<uint8_t> narrowed;  // 32-bit copy of 64-bit input, reused
-    std::vector<uint8_t> silence;   // a run of silent frames in the device format
-    AudioTimeline timeline;
     bool started = false;
     bool finished = false;
     std::atomic<int64_t> framesWritten{0};

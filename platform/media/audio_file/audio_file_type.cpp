@@ -102,12 +102,6 @@ const AudioFileType* AudioFileTypeOfName(const std::string& name) {
     return nullptr;
 }
 
-PcmFormat DeviceFormatOf(const PcmFormat& format) {
-    PcmFormat device = format;
-    if (device.sampleFormat == AV_SAMPLE_FMT_DBL) device.sampleFormat = AV_SAMPLE_FMT_FLT;
-    return device;
-}
-
 AudioEncoding PlanEncoding(const AudioFileType& type, const PcmFormat& device) {
     AudioEncoding plan;
     plan.encoderName = EncoderOf(type.kind, device.sampleFormat);

@@ -46,9 +46,5 @@ struct AudioEncoding {
     int quality = 0;           // the encoder's quality scale when bitRate is 0
 };
 
-// The samples as the sound device receives them: 64-bit float narrowed to 32-bit float,
-// everything else unchanged.
-PcmFormat DeviceFormatOf(const PcmFormat& format);
-
 // How sound in `device` format (one of u8, s16, s32, flt) is encoded as `type`.
 AudioEncoding PlanEncoding(const AudioFileType& type, const PcmFormat& device);

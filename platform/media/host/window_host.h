@@ -3,6 +3,8 @@
 // the video's owner window) through it.
 #pragma once
 
+#include <vector>
+
 #include "platform/com/types.h"
 #include "platform/dshow/control.h"
 
@@ -14,6 +16,11 @@ public:
     virtual bool PostToWindow(OAHWND window, UINT message, UINT_PTR wParam, LONG_PTR lParam) = 0;
     // The widget behind a window of the application, or null. GUI thread.
     virtual QWidget* WidgetOf(OAHWND window) = 0;
+    // The widgets that the window lays over its video (notes that take no input), which the
+    // full-screen video shows over its picture while it stands in for the window. The window
+    // owns them: whoever moves one elsewhere puts it back as soon as that ends, and before
+    // anything it was moved into goes. GUI thread.
+    virtual std::vector<QWidget*> OverlaysOf(OAHWND window) = 0;
 
 protected:
     ~WindowHost() = default;

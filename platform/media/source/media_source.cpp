@@ -68,6 +68,7 @@ MediaSource::~MediaSource() {
 
 HRESULT MediaSource::InnerQueryInterface(REFIID iid, void** object) {
     if (iid == IID_IAMMediaContent) return HandOutInterface(static_cast<IAMMediaContent*>(this), object);
+    if (iid == IID_IAMMediaContent2) return HandOutInterface(static_cast<IAMMediaContent2*>(this), object);
     if (iid == IID_IAudioDecoding) return HandOutInterface(static_cast<IAudioDecoding*>(this), object);
     return FilterBase::InnerQueryInterface(iid, object);
 }
@@ -179,4 +180,12 @@ HRESULT MediaSource::GetAudioDecoding(LONGLONG* framesDelivered, REFERENCE_TIME*
     *soundEnd = audioDecoder->DeliveredEnd();
     *statedEnd = file->StatedAudioEnd();
     return S_OK;
+}
+
+HRESULT MediaSource::get_MediaParameter(LONG entry, BSTR name, BSTR* value) {
+    if (name == nullptr || value == nullptr) return E_POINTER;
+    *value = nullptr;
+    if (entry != 0) return E_INVALIDARG;
+    const std::string key = PathBytesFromWide(std::u16string_view(name));
+    return Content({key.c_str()}, value);
 }

@@ -3,8 +3,9 @@
 // own while the filter is paused or running; a seek through any output moves the whole file
 // once (flush downstream, seek, new segment). It reports the file's tags through
 // IAMMediaContent: title; artist as the author; comment as the description; copyright; a
-// rating tag; a field the file does not have fails, so it shows no line; a text longer than
-// 4,096 UTF-16 code units is cut there (before a surrogate pair it would split). Graph thread,
+// rating tag; and any tag by its name through IAMMediaContent2; a field the file does not
+// have fails, so it shows no line; a text longer than 4,096 UTF-16 code units is cut there
+// (before a surrogate pair it would split). Graph thread,
 // except where a method says otherwise.
 #pragma once
 
@@ -32,7 +33,7 @@ HRESULT CreateMediaSource(LPCWSTR file, IBaseFilter** source);
 // none for any other filter.
 std::vector<std::pair<std::string, std::string>> MediaSourceTags(IBaseFilter* source);
 
-class MediaSource final : public FilterBase, public IAMMediaContent, public IAudioDecoding {
+class MediaSource final : public FilterBase, public IAMMediaContent, public IAMMediaContent2, public IAudioDecoding {
 public:
     ~MediaSource() override;
 
@@ -60,6 +61,7 @@ public:
     HRESULT get_MoreInfoBannerImage(BSTR* text) override;
     HRESULT get_MoreInfoBannerURL(BSTR* text) override;
     HRESULT get_MoreInfoText(BSTR* text) override;
+    HRESULT get_MediaParameter(LONG entry, BSTR name, BSTR* value) override;
 
     HRESULT GetAudioDecoding(LONGLONG* framesDelivered, REFERENCE_TIME* soundEnd, REFERENCE_TIME* statedEnd) override;
 

@@ -1,8 +1,8 @@
 #include "platform/media/video/video_renderer.h"
 
-#include "platform/com/wide_string.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
+#include "platform/media/samples/single_pin.h"
 #include "platform/media/video/detail/video_renderer_input.h"
 
 HRESULT CreateVideoRenderer(IBaseFilter** renderer) {
@@ -29,14 +29,7 @@ HRESULT VideoRenderer::InnerQueryInterface(REFIID iid, void** object) {
 
 PinBase* VideoRenderer::PinAt(int index) { return index == 0 ? input.get() : nullptr; }
 
-HRESULT VideoRenderer::FindPin(LPCWSTR id, IPin** pin) {
-    if (id == nullptr || pin == nullptr) return E_POINTER;
-    *pin = nullptr;
-    if (lstrcmpW(id, u"In") != 0) return VFW_E_NOT_FOUND;
-    *pin = input.get();
-    input->AddRef();
-    return S_OK;
-}
+HRESULT VideoRenderer::FindPin(LPCWSTR id, IPin** pin) { return FindSinglePin(input.get(), id, pin); }
 
 HRESULT VideoRenderer::Pause() {
     CriticalSectionLock lock(filterLock);

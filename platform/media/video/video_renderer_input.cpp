@@ -1,14 +1,12 @@
 #include "platform/media/video/detail/video_renderer_input.h"
 
-#include "framework/task_string.h"
 #include "platform/dshow/errors.h"
-#include "platform/media/samples/media_type_enumerator.h"
 #include "platform/media/video/detail/video_presenter.h"
 #include "platform/media/video/video_renderer.h"
 
 VideoRendererInput::VideoRendererInput(VideoRenderer* renderer, CriticalSection* lock, VideoPresenter& presenter,
                                        bool showsPictures)
-    : InputPinBase(renderer, lock, u"Video Input"), presenter(presenter), showsPictures(showsPictures) {}
+    : RendererInputPin(renderer, lock, u"Video Input"), presenter(presenter), showsPictures(showsPictures) {}
 
 HRESULT VideoRendererInput::VetMediaType(const AM_MEDIA_TYPE* type) {
     VideoPictureFormat format;
@@ -17,19 +15,11 @@ HRESULT VideoRendererInput::VetMediaType(const AM_MEDIA_TYPE* type) {
 }
 
 HRESULT VideoRendererInput::AdoptMediaType(const AM_MEDIA_TYPE* type) {
-    RETURN_IF_FAILED(InputPinBase::AdoptMediaType(type));
+    RETURN_IF_FAILED(RendererInputPin::AdoptMediaType(type));
     VideoPictureFormatOf(*type, &connected);
     streaming = connected;
     return S_OK;
 }
-
-HRESULT VideoRendererInput::EnumMediaTypes(IEnumMediaTypes** types) {
-    if (types == nullptr) return E_POINTER;
-    *types = MediaTypeEnumerator::Create({});
-    return S_OK;
-}
-
-HRESULT VideoRendererInput::QueryId(LPWSTR* id) { return DuplicateTaskString(u"In", id); }
 
 HRESULT VideoRendererInput::Receive(IMediaSample* sample) {
     const HRESULT allowed = InputPinBase::Receive(sample);

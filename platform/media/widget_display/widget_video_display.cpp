@@ -8,8 +8,9 @@
 
 #include "platform/media/host/window_host.h"
 #include "platform/media/widget_display/detail/video_application.h"
-#include "platform/media/widget_display/detail/video_input_messages.h"
 #include "platform/media/widget_display/detail/video_widget.h"
+#include "platform/messages/input_messages.h"
+#include "platform/messages/message_codes.h"
 
 namespace {
 
@@ -20,11 +21,19 @@ constexpr LONG kRefusedStyles = 0x08000000 | 0x20000000 | 0x01000000 | 0x0010000
 // An overlapped window that clips its children and siblings.
 constexpr LONG kDefaultStyle = 0x00CF0000 | 0x06000000;
 
-// The window system's close request.
-constexpr UINT kCloseMessage = 0x0010;
-
 // The size of a window of its own that nobody has placed.
 constexpr QSize kUnplacedSize{320, 240};
+
+// Moving a widget to another parent hides it: an overlay keeps whether it was shown, its place
+// and its rank above the picture. Without a parent it stays hidden, never a window of its own.
+void MoveOverlay(QWidget* overlay, QWidget* parent) {
+    const bool shown = !overlay->isHidden();
+    const QRect place = overlay->geometry();
+    overlay->setParent(parent);
+    overlay->setGeometry(place);
+    overlay->setVisible(shown && parent != nullptr);
+    overlay->raise();
+}
 
 }  // namespace
 
@@ -43,6 +52,7 @@ WidgetVideoDisplay::~WidgetVideoDisplay() {
     }
     // Deleting the notifier also drops a queued call that still waits.
     delete oldNotifier;
+    ReturnOverlays();
     delete full.data();
     delete child.data();
 }
@@ -160,6 +170,7 @@ HRESULT WidgetVideoDisplay::SetFullScreen(bool on) {
     full->raise();
     full->activateWindow();
     if (child) child->hide();
+    TakeOverlays();
     ShowLatest();
     return S_OK;
 }
@@ -168,9 +179,28 @@ HRESULT WidgetVideoDisplay::SetFullScreen(bool on) {
 // the video back where it was.
 void WidgetVideoDisplay::LeaveFullScreen() {
     fullScreen = false;
+    ReturnOverlays();
     if (full) full->hide();
     if (child) child->setVisible(visible);
     if (fullScreenLeft) fullScreenLeft();
+}
+
+void WidgetVideoDisplay::TakeOverlays() {
+    WindowHost* host = CurrentWindowHost();
+    if (owner == 0 || host == nullptr || !overlays.empty()) return;
+    for (QWidget* overlay : host->OverlaysOf(owner)) {
+        overlays.push_back(Overlay{overlay, overlay->parentWidget()});
+        MoveOverlay(overlay, full);
+    }
+}
+
+// Back where they came from; should that widget be gone, the window system still owns them,
+// hidden, out of the full-screen window, which would otherwise delete them with itself.
+void WidgetVideoDisplay::ReturnOverlays() {
+    for (const Overlay& overlay : overlays) {
+        if (overlay.widget) MoveOverlay(overlay.widget, overlay.home);
+    }
+    overlays.clear();
 }
 
 void WidgetVideoDisplay::Starting() {
@@ -199,7 +229,7 @@ void WidgetVideoDisplay::ShowLatest() {
 // window: it asks the message drain to close. Without a drain it only leaves full screen.
 bool WidgetVideoDisplay::CloseFullScreen() {
     WindowHost* host = CurrentWindowHost();
-    if (drain != 0 && host != nullptr && host->PostToWindow(drain, kCloseMessage, 0, 0)) return true;
+    if (drain != 0 && host != nullptr && host->PostToWindow(drain, WM_CLOSE, 0, 0)) return true;
     LeaveFullScreen();
     return true;
 }

@@ -22,6 +22,8 @@ constexpr DWORD ES_RIGHT = 0x0002;
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_READONLY = 0x0800;
 
+constexpr DWORD SS_LEFT = 0x0000;
+
 constexpr DWORD BS_PUSHBUTTON = 0x0000;
 constexpr DWORD BS_FLAT = 0x8000;
 
@@ -35,4 +37,5 @@ constexpr UINT SW_SHOWNORMAL = 1;
 constexpr UINT SW_SHOWMINIMIZED = 2;
 constexpr UINT SW_SHOWMAXIMIZED = 3;
 constexpr UINT SW_MINIMIZE = 6;
+constexpr UINT SW_SHOWNA = 8;
 constexpr UINT SW_FORCEMINIMIZE = 11;

@@ -9,6 +9,7 @@
 #include "platform/win32/classes/detail/window_class_registry.h"
 #include "platform/win32/controls/button_control.h"
 #include "platform/win32/controls/edit_control.h"
+#include "platform/win32/controls/static_control.h"
 #include "platform/win32/desktop/desktop_routing.h"
 #include "platform/win32/desktop/frame_window.h"
 #include "platform/win32/queue/message_queue.h"
@@ -48,6 +49,8 @@ std::unique_ptr<WindowObject> MakeControl(const WindowClass& windowClass, HWND h
         return std::make_unique<EditControl>(handle, windowClass.procedure, style, parent, controlId, parentClient);
     case WindowClass::Kind::Button:
         return std::make_unique<ButtonControl>(handle, windowClass.procedure, style, parent, controlId, parentClient);
+    case WindowClass::Kind::Static:
+        return std::make_unique<StaticControl>(handle, windowClass.procedure, style, parent, controlId, parentClient);
     case WindowClass::Kind::Registered:
         break;
     }
@@ -166,6 +169,37 @@ int GetWindowTextLengthW(HWND window) {
 }
 
 BOOL IsWindowVisible(HWND window) { return ActiveDesktop().IsWindowVisible(window); }
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    WindowObject* target = WindowTable::Instance().Find(window);
+    if (target == nullptr || target->Parent() == nullptr) return FALSE;
+    QWidget* widget = target->Widget();
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        const QRect now = widget->geometry();
+        if ((flags & SWP_NOMOVE) != 0) {
+            x = now.x();
+            y = now.y();
+        }
+        if ((flags & SWP_NOSIZE) != 0) {
+            width = now.width();
+            height = now.height();
+        }
+        target->Move(x, y, width, height);
+    }
+    if ((flags & SWP_NOZORDER) == 0 && insertAfter == HWND_TOP) widget->raise();
+    if ((flags & SWP_SHOWWINDOW) != 0) target->Show();
+    if ((flags & SWP_HIDEWINDOW) != 0) target->Hide();
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+    WindowObject* target = WindowTable::Instance().Find(window);
+    if (target == nullptr || target->Parent() == nullptr) return FALSE;
+    const BOOL wasVisible = target->Widget()->isHidden() ? FALSE : TRUE;
+    if (command == static_cast<int>(SW_HIDE)) target->Hide();
+    if (command == static_cast<int>(SW_SHOWNA)) target->Show();
+    return wasVisible;
+}
 
 BOOL InvalidateRect(HWND window, const RECT* area, BOOL) {
     WindowObject* target = WindowTable::Instance().Find(window);

@@ -1,8 +1,17 @@
-// Window classes and windows: the player's main window and the built-in "EDIT" and "BUTTON"
-// controls. GUI thread only.
+// Window classes and windows: the player's main window and the built-in "EDIT", "BUTTON" and
+// "STATIC" controls. GUI thread only.
 #pragma once
 
 #include "platform/win32/base/types.h"
+
+// SetWindowPos: where the window goes among its siblings, and what else the call does.
+constexpr HWND HWND_TOP = nullptr;
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
 // Stores the class (procedure, icon, cursor, background) under its name; 0 on failure.
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
@@ -22,6 +31,14 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR text, int capacity);
 int GetWindowTextLengthW(HWND window);
 BOOL IsWindowVisible(HWND window);
+// For a child window: moves it to (x, y) of its parent's client area (not with SWP_NOMOVE)
+// and sizes it (not with SWP_NOSIZE), puts it above its siblings when `insertAfter` is
+// HWND_TOP (not with SWP_NOZORDER), and shows it (SWP_SHOWWINDOW) or hides it
+// (SWP_HIDEWINDOW). Activates nothing. FALSE, with nothing done, for any other window.
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// For a child window: SW_HIDE hides it, SW_SHOWNA shows it without activating anything; any
+// other command does nothing. TRUE when it was shown before (FALSE also for any other window).
+BOOL ShowWindow(HWND window, int command);
 BOOL InvalidateRect(HWND window, const RECT* area, BOOL erase);
 BOOL UpdateWindow(HWND window);
 BOOL GetClientRect(HWND window, RECT* area);

@@ -34,6 +34,7 @@ WindowClassRegistry& WindowClassRegistry::Instance() {
 WindowClassRegistry::WindowClassRegistry() {
     classes[u"EDIT"] = WindowClass{WindowClass::Kind::Edit, 0, ControlProcedure, nullptr, nullptr, nullptr};
     classes[u"BUTTON"] = WindowClass{WindowClass::Kind::Button, 0, ControlProcedure, nullptr, nullptr, nullptr};
+    classes[u"STATIC"] = WindowClass{WindowClass::Kind::Static, 0, ControlProcedure, nullptr, nullptr, nullptr};
 }
 
 ATOM WindowClassRegistry::Register(const WNDCLASSEXW& record) {

@@ -7,3 +7,12 @@ QWidget* WidgetOfWindow(HWND window) {
     WindowObject* target = WindowTable::Instance().Find(window);
     return target != nullptr ? target->ClientWidget() : nullptr;
 }
+
+std::vector<QWidget*> OverlayWidgetsOf(HWND window) {
+    std::vector<QWidget*> overlays;
+    for (HWND child : WindowTable::Instance().ChildrenOf(window)) {
+        WindowObject* own = WindowTable::Instance().Find(child);
+        if (own != nullptr && !own->TakesInput()) overlays.push_back(own->Widget());
+    }
+    return overlays;
+}

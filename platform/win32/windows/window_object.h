@@ -32,6 +32,8 @@ public:
     virtual QWidget* ClientWidget() const { return widget; }
     // The X window of a top-level window; 0 for a child.
     virtual uint32_t NativeId() const { return 0; }
+    // False for a window that only shows something over others (a STATIC control).
+    virtual bool TakesInput() const { return true; }
 
     const std::u16string& Text() const { return text; }
     void SetText(std::u16string newText);

@@ -5,8 +5,8 @@
 #include "framework/output_pin_base.h"
 #include "framework/task_string.h"
 #include "platform/com/com_ptr.h"
-#include "platform/com/wide_string.h"
 #include "platform/dshow/errors.h"
+#include "platform/media/samples/single_pin.h"
 #include "tests/framework/support/plain_sample.h"
 
 namespace {
@@ -35,13 +35,7 @@ HRESULT TestSink::Stop() {
 
 HRESULT TestSink::Pause() { return BasePause(); }
 
-HRESULT TestSink::FindPin(LPCWSTR id, IPin** found) {
-    *found = nullptr;
-    if (lstrcmpW(id, u"In") != 0) return VFW_E_NOT_FOUND;
-    *found = pin;
-    pin->AddRef();
-    return S_OK;
-}
+HRESULT TestSink::FindPin(LPCWSTR id, IPin** found) { return FindSinglePin(pin, id, found); }
 
 PinBase* TestSink::PinAt(int index) { return index == 0 ? pin : nullptr; }
 

@@ -4,9 +4,9 @@
 
 #include "framework/task_string.h"
 #include "platform/com/com_ptr.h"
-#include "platform/com/wide_string.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/seeking.h"
+#include "platform/media/samples/single_pin.h"
 #include "tests/framework/support/plain_sample.h"
 
 namespace {
@@ -35,13 +35,7 @@ HRESULT TestSource::Stop() {
 
 HRESULT TestSource::Pause() { return BasePause(); }
 
-HRESULT TestSource::FindPin(LPCWSTR id, IPin** found) {
-    *found = nullptr;
-    if (lstrcmpW(id, u"Out") != 0) return VFW_E_NOT_FOUND;
-    *found = pin;
-    pin->AddRef();
-    return S_OK;
-}
+HRESULT TestSource::FindPin(LPCWSTR id, IPin** found) { return FindSinglePin(pin, id, found); }
 
 PinBase* TestSource::PinAt(int index) { return index == 0 ? pin : nullptr; }
 

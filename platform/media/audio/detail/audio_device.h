@@ -1,6 +1,6 @@
-// The audio output on SDL2: one opened device that plays interleaved PCM written to it, its
-// volume, a clock of what it has really played, and the end of the stream once the last
-// sample was played. Opens the system's device when there is one and falls back to SDL's
+// The audio output on SDL2, the sink of the sound device's renderer: one opened device that
+// plays interleaved PCM written to it, its volume, a clock of what it has really played, and
+// the end of the stream once the last sample was played. Opens the system's device when there is one and falls back to SDL's
 // silent `dummy` driver, which keeps real time, so a machine without sound still plays; a
 // device that goes away can be replaced by the default one without losing what was queued.
 #pragma once
@@ -17,14 +17,14 @@ extern "C" {
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform/com/hresult.h"
 #include "platform/dshow/reference_time.h"
 #include "platform/media/audio/detail/audio_ring.h"
+#include "platform/media/audio_render/audio_sink.h"
 #include "platform/media/formats/pcm_format.h"
 
-class AudioDevice {
+class AudioDevice final : public AudioSink {
 public:
     // Called once, on the device's thread, when the last sample before EndOfStream has been
     // played. It must not call back into the device.
@@ -36,28 +36,27 @@ public:
     // call back into the device nor wait for a thread that may be in Reopen.
     using LostCallback = std::function<void()>;
 
-    // Opens a paused device for `format` (64-bit float is played as 32-bit float). On success
-    // *device owns it; on failure it is empty and the result is E_FAIL. GUI thread.
+    // Opens a paused device for samples in `format` as the device plays them (DeviceFormatOf:
+    // 64-bit float comes narrowed to 32-bit float). On success *device owns it; on failure it
+    // is empty and the result is E_FAIL. GUI thread.
     static HRESULT Open(const PcmFormat& format, EndedCallback ended, LostCallback lost, std::unique_ptr<AudioDevice>* device);
     // Closes the device, which waits for its thread to finish the period in progress.
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    void Start();
-    void Pause();
+    void Start() override;
+    void Pause() override;
 
     // Queues whole frames of the opened format (a trailing fragment is dropped), waiting for
-    // room. False when a flush turned them away. Streaming thread.
-    bool Write(const uint8_t* data, size_t size);
-    // Queues `frames` frames of silence, as Write does.
-    bool WriteSilence(int64_t frames);
+    // room. S_OK, or S_FALSE when a flush turned them away. Streaming thread.
+    HRESULT Write(const uint8_t* data, size_t size) override;
     // No more data until a flush: the ended callback follows once everything was played.
-    void EndOfStream();
+    void EndOfStream() override;
     // Throws away what is queued and refuses writes until EndFlush, which also forgets an
     // end of stream. Any thread.
-    void BeginFlush();
-    void EndFlush();
+    void BeginFlush() override;
+    void EndFlush() override;
 
     // Hundredths of a decibel, 0 full and -10000 (or less) silent. Any thread.
     void SetVolume(LONG volume);
@@ -78,7 +77,7 @@ public:
     HRESULT Reopen();
 
 private:
-    AudioDevice(const PcmFormat& format, EndedCallback ended, LostCallback lost);
+    AudioDevice(EndedCallback ended, LostCallback lost);
     static void SDLCALL FeedCallback(void* self, Uint8* stream, int length);
     void Feed(Uint8* stream, int length);
     // Device thread: true once SDL has stopped the device, reporting it the first time.
@@ -93,7 +92,6 @@ private:
 
     bool PausedNow();
 
-    PcmFormat input;
     SDL_AudioSpec wanted{};
     SDL_AudioSpec obtained{};
     // Guards id, which a reopen replaces. The device's thread reads it without the lock: it is
@@ -107,8 +105,7 @@ private:
     LostCallback lost;
     bool lostReported = false;  // device thread; reset by Reopen while no device thread runs
     std::atomic<float> gain{1.0f};
-    std::vector<uint8_t> narrowed;  // 32-bit copy of 64-bit input, reused
-    std::vector<uint8_t> silence;   // one period of the device's silence
+    size_t periodBytes = 0;
 
     // Until the first start, and then until a period of audio or the end of the stream is
     // queued, the device's thread waits in its callback instead of playing silence that no

@@ -4,13 +4,13 @@
 // and connection calls on the graph thread.
 #pragma once
 
-#include "framework/input_pin_base.h"
 #include "platform/media/formats/video_picture_format.h"
+#include "platform/media/samples/renderer_input_pin.h"
 
 class VideoPresenter;
 class VideoRenderer;
 
-class VideoRendererInput final : public InputPinBase {
+class VideoRendererInput final : public RendererInputPin {
 public:
     // The renderer, its lock and its presenter outlive the pin. `showsPictures`: the renderer
     // has a display, which needs the pixels.
@@ -18,9 +18,6 @@ public:
 
     HRESULT VetMediaType(const AM_MEDIA_TYPE* type) override;
     HRESULT AdoptMediaType(const AM_MEDIA_TYPE* type) override;
-    // The renderer proposes no type: it takes what the upstream pin offers.
-    HRESULT EnumMediaTypes(IEnumMediaTypes** types) override;
-    HRESULT QueryId(LPWSTR* id) override;
 
     // The picture format of the connection. Graph thread, while connected.
     const VideoPictureFormat& ConnectedFormat() const { return connected; }

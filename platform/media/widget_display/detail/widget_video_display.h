@@ -2,7 +2,9 @@
 // window's widget (found through the application's WindowHost), placed in the owner's client
 // coordinates; without an owner it is a window of its own. Full screen is a frameless
 // top-level widget on the owner's screen that shows the video as large as fits with black
-// bars; leaving it shows the child again where it was, and is told to the renderer. Button
+// bars; leaving it shows the child again where it was, and is told to the renderer. The notes
+// the owner lays over its video (WindowHost::OverlaysOf) go with the video into full screen,
+// at the same place from the top-left, and back into the owner when it ends. Button
 // and key input on the video is posted to the message drain window; Escape also leaves full
 // screen, and closing the full-screen window asks the drain window to close.
 //
@@ -16,6 +18,7 @@
 #include <QRect>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "platform/media/video/video_display.h"
 #include "platform/media/video/video_frame_slot.h"
@@ -51,6 +54,8 @@ private:
     void EnsureNotifier();
     void PlaceChild(QWidget* ownerWidget);
     void LeaveFullScreen();
+    void TakeOverlays();
+    void ReturnOverlays();
     bool CloseFullScreen();
     QWidget* OwnerWidget() const;
     QScreen* OwnerScreen() const;
@@ -70,6 +75,13 @@ private:
     QRect position;
     QPointer<VideoWidget> child;  // the owner deletes it with itself
     QPointer<VideoWidget> full;
+    // The owner's notes while the full-screen window shows them, each with the widget it
+    // came from.
+    struct Overlay {
+        QPointer<QWidget> widget;
+        QPointer<QWidget> home;
+    };
+    std::vector<Overlay> overlays;
 
     // The presenting thread's way to the GUI thread: a queued call on `notifier`, at most one
     // pending.

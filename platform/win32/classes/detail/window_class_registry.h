@@ -1,5 +1,5 @@
-// Window classes by name: the ones the program registers and the built-in "EDIT" and
-// "BUTTON". Names compare without regard to ASCII case. GUI thread only.
+// Window classes by name: the ones the program registers and the built-in "EDIT", "BUTTON"
+// and "STATIC". Names compare without regard to ASCII case. GUI thread only.
 #pragma once
 
 #include <map>
@@ -8,7 +8,7 @@
 #include "platform/win32/base/types.h"
 
 struct WindowClass {
-    enum class Kind { Registered, Edit, Button };
+    enum class Kind { Registered, Edit, Button, Static };
     Kind kind = Kind::Registered;
     UINT style = 0;
     WNDPROC procedure = nullptr;

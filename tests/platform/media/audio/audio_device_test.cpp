@@ -51,7 +51,7 @@ protected:
         EXPECT_STREQ(device->DriverName(), "disk");
         device->SetVolume(volume);
         device->Start();
-        EXPECT_TRUE(device->Write(data, size));
+        EXPECT_EQ(device->Write(data, size), S_OK);
         device->EndOfStream();
         EXPECT_EQ(ended.get_future().wait_for(5s), std::future_status::ready);
         device.reset();
@@ -76,19 +76,6 @@ TEST_F(AudioDeviceTest, PlaysExactlyTheBytesWrittenInOrder) {
     const auto* data = reinterpret_cast<const uint8_t*>(samples.data());
     const std::vector<uint8_t> played = Play(Format(AV_SAMPLE_FMT_S16, 44100, 2), data, samples.size() * 2);
     EXPECT_TRUE(WithoutSilenceAround(played, 0) == std::vector<uint8_t>(data, data + samples.size() * 2));
-}
-
-TEST_F(AudioDeviceTest, SixtyFourBitFloatIsPlayedAsThirtyTwoBit) {
-    std::vector<double> wide(8000);
-    std::vector<float> narrow(wide.size());
-    for (size_t i = 0; i < wide.size(); ++i) {
-        wide[i] = 0.1 + 0.3 / (1.0 + static_cast<double>(i));
-        narrow[i] = static_cast<float>(wide[i]);
-    }
-    const std::vector<uint8_t> played = Play(Format(AV_SAMPLE_FMT_DBL, 8000, 1), reinterpret_cast<const uint8_t*>(wide.data()),
-                                             wide.size() * sizeof(double));
-    const auto* expected = reinterpret_cast<const uint8_t*>(narrow.data());
-    EXPECT_TRUE(WithoutSilenceAround(played, 0) == std::vector<uint8_t>(expected, expected + narrow.size() * sizeof(float)));
 }
 
 TEST_F(AudioDeviceTest, VolumeIsInHundredthsOfADecibel) {
@@ -139,7 +126,7 @@ TEST_F(AudioDeviceTest, FlushDropsQueuedAudioAndReleasesABlockedWriter) {
     std::unique_ptr<AudioDevice> device;
     ASSERT_EQ(AudioDevice::Open(Format(AV_SAMPLE_FMT_S16, 8000, 1), nullptr, nullptr, &device), S_OK);
     const std::vector<int16_t> samples = Ramp(3 * 8000);  // three seconds: more than the queue holds
-    std::promise<bool> written;
+    std::promise<HRESULT> written;
     std::thread writer([&] {
         written.set_value(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2));
     });
@@ -147,11 +134,11 @@ TEST_F(AudioDeviceTest, FlushDropsQueuedAudioAndReleasesABlockedWriter) {
     EXPECT_EQ(result.wait_for(200ms), std::future_status::timeout) << "a paused device fills up";
     device->BeginFlush();
     EXPECT_EQ(result.wait_for(2s), std::future_status::ready);
-    EXPECT_FALSE(result.get());
+    EXPECT_EQ(result.get(), S_FALSE);
     writer.join();
-    EXPECT_FALSE(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), 2)) << "refused until the flush ends";
+    EXPECT_EQ(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), 2), S_FALSE) << "refused until the flush ends";
     device->EndFlush();
-    EXPECT_TRUE(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), 2));
+    EXPECT_EQ(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), 2), S_OK);
 }
 
 // The disk driver's write fails at the file's size limit, and SDL stops the device as it
@@ -172,7 +159,7 @@ TEST_F(AudioDeviceTest, ALostDeviceSaysSoOnceTakesNothingMoreAndAReopenGoesOnFro
                                     &device),
                   S_OK);
         device->Start();
-        ASSERT_TRUE(device->Write(data, samples.size() * 2));
+        ASSERT_EQ(device->Write(data, samples.size() * 2), S_OK);
         ASSERT_EQ(lost.get_future().wait_for(5s), std::future_status::ready);
     }
     std::this_thread::sleep_for(150ms);
@@ -199,7 +186,7 @@ TEST_F(AudioDeviceTest, DeviceThatCannotOpenFallsBackToTheSilentDriver) {
     EXPECT_STREQ(device->DriverName(), "dummy");
     const std::vector<int16_t> samples = Ramp(800);
     device->Start();
-    ASSERT_TRUE(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2));
+    ASSERT_EQ(device->Write(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2), S_OK);
     device->EndOfStream();
     EXPECT_EQ(ended.get_future().wait_for(5s), std::future_status::ready);
 }

@@ -37,13 +37,6 @@ TEST(AudioFileType, FollowsTheExtensionInAnyCase) {
     }
 }
 
-TEST(AudioFileType, TheDeviceGets64BitFloatAs32BitFloatAndAllElseUnchanged) {
-    EXPECT_EQ(DeviceFormatOf(Format(AV_SAMPLE_FMT_DBL, 48000, 2)).sampleFormat, AV_SAMPLE_FMT_FLT);
-    for (const AVSampleFormat kept : {AV_SAMPLE_FMT_U8, AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_S32, AV_SAMPLE_FMT_FLT}) {
-        EXPECT_EQ(DeviceFormatOf(Format(kept, 48000, 2)), Format(kept, 48000, 2));
-    }
-}
-
 TEST(AudioFileType, EachEncoderGetsOnlyTheConversionsItNeeds) {
     struct Case {
         const char* output;

@@ -31,6 +31,7 @@ public:
         return true;
     }
     QWidget* WidgetOf(OAHWND) override { return nullptr; }
+    std::vector<QWidget*> OverlaysOf(OAHWND) override { return {}; }
     struct Post {
         OAHWND window;
         UINT message;

@@ -2,6 +2,7 @@
 
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
+#include "platform/dshow/errors.h"
 #include "platform/dshow/media_content.h"
 #include "platform/media/source/media_source.h"
 #include "tests/support/test_media.h"
@@ -39,6 +40,46 @@ TEST(MediaSource, LongTagTextsAreCutTo4096CodeUnitsNeverInsideASurrogatePair) {
         EXPECT_TRUE(std::u16string(title, SysStringLen(title)) == c.expected) << c.name << ": " << SysStringLen(title);
         SysFreeString(title);
     }
+}
+
+// Any tag by its name, for the file itself: the album and the track number of a song.
+TEST(MediaSource, NamedParametersAreTheFilesTagsByName) {
+    ScratchDirectory scratch;
+    const std::string path = scratch.File("song.flac");
+    MediaRecipe recipe = AudioRecipe("flac", "flac", "s16", 8000, 1, 0.1);
+    recipe.tags = {{"album", "Quiet album"}, {"track", "3/12"}};
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+    ComPtr<IBaseFilter> source;
+    ASSERT_EQ(CreateMediaSource(std::u16string(path.begin(), path.end()).c_str(), source.Put()), S_OK);
+    ComPtr<IAMMediaContent2> content;
+    ASSERT_EQ(source.As(IID_IAMMediaContent2, &content), S_OK);
+    const struct {
+        LONG entry;
+        const char16_t* name;
+        HRESULT result;
+        std::u16string value;
+    } cases[] = {
+        {0, u"album", S_OK, u"Quiet album"},
+        {0, u"ALBUM", S_OK, u"Quiet album"},
+        {0, u"track", S_OK, u"3/12"},
+        {0, u"composer", VFW_E_NOT_FOUND, u""},
+        {1, u"album", E_INVALIDARG, u""},
+    };
+    for (const auto& c : cases) {
+        BSTR name = SysAllocString(c.name);
+        BSTR value = reinterpret_cast<BSTR>(&scratch);
+        const std::u16string label = c.name;
+        EXPECT_EQ(content->get_MediaParameter(c.entry, name, &value), c.result) << std::string(label.begin(), label.end());
+        if (c.result == S_OK) {
+            EXPECT_TRUE(std::u16string(value, SysStringLen(value)) == c.value);
+        } else {
+            EXPECT_EQ(value, nullptr) << "a failure hands out nothing";
+        }
+        SysFreeString(value);
+        SysFreeString(name);
+    }
+    EXPECT_EQ(content->get_MediaParameter(0, nullptr, nullptr), E_POINTER);
 }
 
 }  // namespace

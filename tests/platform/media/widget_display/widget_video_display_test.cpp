@@ -63,6 +63,10 @@ public:
         const auto found = widgets.find(window);
         return found != widgets.end() ? found->second : nullptr;
     }
+    std::vector<QWidget*> OverlaysOf(OAHWND window) override {
+        const auto found = overlays.find(window);
+        return found != overlays.end() ? found->second : std::vector<QWidget*>();
+    }
     std::vector<Post> PostsOf(UINT message) {
         std::lock_guard<std::mutex> guard(lock);
         std::vector<Post> matching;
@@ -73,6 +77,7 @@ public:
     }
 
     std::map<OAHWND, QWidget*> widgets;
+    std::map<OAHWND, std::vector<QWidget*>> overlays;
 
 private:
     std::mutex lock;
@@ -280,6 +285,59 @@ TEST_F(WidgetVideoDisplayTest, FullScreenFitsThePictureWithBlackBarsAndLeavingIt
     EXPECT_TRUE(Child()->isVisible());
     EXPECT_EQ(Child()->geometry(), kVideoPlace);
     EXPECT_TRUE(ReadWidget(Child()).coloursInPlace);
+}
+
+// The owner's notes: one shown in magenta over the video's corner, one hidden. In full screen
+// the shown one is drawn over the picture at the same place from the top-left; back in the
+// window both are as they were, the note still above the video; a graph released while in
+// full screen gives them back too.
+TEST_F(WidgetVideoDisplayTest, TheOwnersNotesGoWithTheVideoIntoFullScreenAndBack) {
+    RenderFilm(2.0);
+    ShowInOwner();
+    const QRect notePlace(kVideoPlace.x() + 4, kVideoPlace.y() + 4, 40, 20);
+    const QPointer<QWidget> shown = new QWidget(owner);
+    shown->setGeometry(notePlace);
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::Window, QColor(255, 0, 255));
+    shown->setPalette(palette);
+    shown->setAutoFillBackground(true);
+    shown->show();
+    shown->raise();
+    const QPointer<QWidget> hidden = new QWidget(owner);
+    hidden->hide();
+    host.overlays[kOwner] = {shown, hidden};
+    const QPoint inNote = notePlace.center();
+
+    ASSERT_EQ(window->put_FullScreenMode(OATRUE), S_OK);
+    ASSERT_TRUE(Pump([] { return FullScreenVideo() != nullptr && FullScreenVideo()->windowHandle()->isExposed(); }));
+    EXPECT_EQ(shown->parentWidget(), FullScreenVideo());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->geometry(), notePlace);
+    EXPECT_EQ(hidden->parentWidget(), FullScreenVideo());
+    EXPECT_TRUE(hidden->isHidden());
+    QScreen* screen = owner->screen();
+    EXPECT_TRUE(Pump([&] {
+        const QPoint at = FullScreenVideo()->mapToGlobal(inNote);
+        return screen->grabWindow(0).toImage().pixel(at) == qRgb(255, 0, 255);
+    })) << "the note is on the screen over the full-screen video";
+
+    ASSERT_EQ(window->put_FullScreenMode(OAFALSE), S_OK);
+    EXPECT_EQ(shown->parentWidget(), owner);
+    EXPECT_EQ(hidden->parentWidget(), owner);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(hidden->isHidden());
+    EXPECT_EQ(shown->geometry(), notePlace);
+    EXPECT_EQ(owner->childAt(inNote), shown.data()) << "above the video";
+
+    ASSERT_EQ(window->put_FullScreenMode(OATRUE), S_OK);
+    EXPECT_EQ(shown->parentWidget(), FullScreenVideo());
+    window.Reset();
+    control.Reset();
+    graph.Reset();
+    ASSERT_FALSE(shown.isNull()) << "not deleted with the full-screen window";
+    ASSERT_FALSE(hidden.isNull());
+    EXPECT_EQ(shown->parentWidget(), owner);
+    EXPECT_EQ(hidden->parentWidget(), owner);
 }
 
 TEST_F(WidgetVideoDisplayTest, ClicksAndKeysOnTheVideoArePostedToTheDrain) {

@@ -1,9 +1,11 @@
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/win32/base/messages.h"
 #include "platform/win32/base/styles.h"
@@ -261,6 +263,68 @@ TEST_F(ButtonControlTest, NewFontShowsAtOnceAfterInvalidateAndUpdate) {
     EXPECT_NE(X().CapturePixels(area), before) << "the smaller glyph is on screen without running the event loop";
     DeleteObject(large);
     DeleteObject(small);
+}
+
+// A note over a button, as the player lays its on-screen display over the video: raised above
+// the button made after it, it draws its lines on a dark box at its top-left and nothing
+// beside them, and a click on it reaches the button beneath.
+class StaticControlTest : public WindowTest {};
+
+bool Dark(uint32_t pixel) { return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 80; }
+
+TEST_F(StaticControlTest, ANoteDrawsItsLinesOnABoxAboveItsSiblingsAndClicksGoThrough) {
+    HWND window = CreateTopLevel(kOuter);
+    HWND note = CreateChild(window, u"STATIC", WS_CHILD | SS_LEFT, RECT{20, 30, 300, 130}, 6);
+    HWND button = CreateChild(window, u"BUTTON", WS_CHILD | WS_VISIBLE | BS_FLAT, RECT{20, 30, 300, 130}, 5);
+    ASSERT_TRUE(PumpUntil([&] { return X().IsViewable(NativeIdOf(window)); }));
+    PumpFor(std::chrono::milliseconds(100));
+    RECT rect{};
+    GetWindowRect(button, &rect);
+    const XRect area{rect.left, rect.top, rect.right, rect.bottom};
+    const auto pixelAt = [&](int x, int y) { return X().CapturePixels(XRect{area.left + x, area.top + y, area.left + x + 1, area.top + y + 1}).at(0); };
+    const uint32_t face = pixelAt(270, 90);
+    ASSERT_FALSE(Dark(face));
+    EXPECT_TRUE(OverlayWidgetsOf(window) == std::vector<QWidget*>{WidgetOfWindow(note)}) << "only the note lies over the others";
+
+    SetWindowTextW(note, u"Volume −6 dB\nMuted");
+    EXPECT_EQ(ShowWindow(note, SW_SHOWNA), FALSE) << "it was hidden";
+    EXPECT_EQ(SetWindowPos(note, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW), TRUE);
+    const int lineHeight = QFontMetrics(WidgetOfWindow(note)->font()).lineSpacing();
+    EXPECT_TRUE(PumpUntil([&] { return Dark(pixelAt(2, 2)) && Dark(pixelAt(2, lineHeight * 3 / 2)); })) << "a box for both lines";
+    EXPECT_EQ(pixelAt(270, 90), face) << "nothing beside the text";
+    EXPECT_EQ(WidgetOfWindow(note)->focusPolicy(), Qt::NoFocus);
+
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(area.left + 4), std::to_string(area.top + 4), "click", "1"}));
+    const std::vector<MSG> messages =
+        CollectMessages([](const MSG& m) { return m.message == WM_COMMAND; }, std::chrono::seconds(5));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(reinterpret_cast<HWND>(messages.back().lParam), button) << "the click went through the note";
+
+    EXPECT_EQ(ShowWindow(note, SW_HIDE), TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return !Dark(pixelAt(2, 2)); })) << "hidden, the button shows again";
+}
+
+TEST_F(StaticControlTest, SetWindowPosPlacesRaisesShowsAndHidesChildWindowsOnly) {
+    HWND window = CreateTopLevel(kOuter);
+    HWND note = CreateChild(window, u"STATIC", WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 30}, 6);
+    HWND edit = CreateChild(window, u"EDIT", WS_CHILD | WS_VISIBLE | ES_READONLY, RECT{10, 10, 60, 30}, 1);
+    QWidget* noteWidget = WidgetOfWindow(note);
+    EXPECT_EQ(SetWindowPos(window, HWND_TOP, 0, 0, 10, 10, SWP_NOACTIVATE), FALSE) << "not for a top-level window";
+    EXPECT_EQ(SetWindowPos(nullptr, HWND_TOP, 0, 0, 10, 10, 0), FALSE);
+    EXPECT_EQ(ShowWindow(window, SW_HIDE), FALSE);
+    EXPECT_TRUE(IsWindowVisible(window)) << "left alone";
+
+    ASSERT_EQ(SetWindowPos(note, HWND_TOP, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER), TRUE);
+    EXPECT_EQ(noteWidget->geometry(), QRect(30, 40, 50, 20));
+    ASSERT_EQ(SetWindowPos(note, HWND_TOP, 0, 0, 70, 25, SWP_NOMOVE | SWP_NOZORDER), TRUE);
+    EXPECT_EQ(noteWidget->geometry(), QRect(30, 40, 70, 25));
+    EXPECT_NE(noteWidget->parentWidget()->children().last(), noteWidget) << "not raised with SWP_NOZORDER";
+    ASSERT_EQ(SetWindowPos(note, HWND_TOP, 10, 10, 50, 20, SWP_NOACTIVATE), TRUE);
+    EXPECT_EQ(noteWidget->parentWidget()->children().last(), noteWidget) << "above the edit made after it";
+    ASSERT_EQ(SetWindowPos(note, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW), TRUE);
+    EXPECT_TRUE(noteWidget->isHidden());
+    EXPECT_EQ(noteWidget->geometry(), QRect(10, 10, 50, 20));
+    EXPECT_TRUE(WidgetOfWindow(edit)->isVisible());
 }
 
 }  // namespace

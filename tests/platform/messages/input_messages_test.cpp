@@ -1,4 +1,4 @@
-#include "platform/media/widget_display/detail/video_input_messages.h"
+#include "platform/messages/input_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <QPointingDevice>
 
 namespace {
-
 
 struct MouseCase {
     const char* name;
@@ -23,7 +22,7 @@ struct MouseCase {
     LONG_PTR lParam;
 };
 
-TEST(VideoInputMessagesTest, ButtonEventsBecomeButtonMessagesWithHeldStateAndPoint) {
+TEST(InputMessagesTest, ButtonEventsBecomeButtonMessagesWithHeldStateAndPoint) {
     const MouseCase cases[] = {
         {"left press", QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, {5, 7}, true, 0x0201, 0x0001, 0x00070005},
         {"left release", QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, {5, 7}, true, 0x0202, 0, 0x00070005},
@@ -67,7 +66,7 @@ constexpr LONG_PTR kAlt = LONG_PTR{1} << 29;
 constexpr LONG_PTR kWasDown = LONG_PTR{1} << 30;
 constexpr LONG_PTR kUp = LONG_PTR{1} << 31;
 
-TEST(VideoInputMessagesTest, KeysBecomeKeyMessagesWithAltAsSystemKeys) {
+TEST(InputMessagesTest, KeysBecomeKeyMessagesWithAltAsSystemKeys) {
     const KeyCase cases[] = {
         {"Alt+Enter", QEvent::KeyPress, Qt::Key_Return, Qt::AltModifier, false, true, 0x0104, 0x0D, 1 | kAlt},
         {"Alt+Enter on the keypad", QEvent::KeyPress, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier, false, true, 0x0104, 0x0D, 1 | kAlt},
@@ -90,6 +89,43 @@ TEST(VideoInputMessagesTest, KeysBecomeKeyMessagesWithAltAsSystemKeys) {
     const QInputDevice keyboard;
     for (const KeyCase& c : cases) {
         const QKeyEvent event(c.type, c.key, c.modifiers, 0, 0, 0, QString(), c.repeat, 1, &keyboard);
+        WindowMessage message;
+        ASSERT_EQ(MessageOfKeyEvent(event, &message), c.mapped) << c.name;
+        if (!c.mapped) continue;
+        EXPECT_EQ(message.message, c.message) << c.name;
+        EXPECT_EQ(message.wParam, c.wParam) << c.name;
+        EXPECT_EQ(message.lParam, c.lParam) << c.name;
+    }
+}
+
+// What the keyboard's layout makes of a key is its text: a character without a virtual-key
+// code arrives as that character, as it is pressed.
+TEST(InputMessagesTest, CharactersWithoutACodeBecomeCharacterMessagesAsTheyArePressed) {
+    const struct {
+        const char* name;
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char16_t* text;
+        bool repeat;
+        bool mapped;
+        UINT message;
+        UINT_PTR wParam;
+        LONG_PTR lParam;
+    } cases[] = {
+        {"greater than", QEvent::KeyPress, Qt::Key_Greater, Qt::ShiftModifier, u">", false, true, 0x0102, '>', 1},
+        {"less than held", QEvent::KeyPress, Qt::Key_Less, Qt::ShiftModifier, u"<", true, true, 0x0102, '<', 1 | kWasDown},
+        {"a letter without a code", QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, u"\u00E9", false, true, 0x0102, 0xE9, 1},
+        {"released", QEvent::KeyRelease, Qt::Key_Greater, Qt::ShiftModifier, u">", false, false, 0, 0, 0},
+        {"with Ctrl", QEvent::KeyPress, Qt::Key_Greater, Qt::ShiftModifier | Qt::ControlModifier, u">", false, false, 0, 0, 0},
+        {"with Alt", QEvent::KeyPress, Qt::Key_Greater, Qt::ShiftModifier | Qt::AltModifier, u">", false, false, 0, 0, 0},
+        {"a control character", QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"\u0001", false, false, 0, 0, 0},
+        {"two characters", QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"ab", false, false, 0, 0, 0},
+        {"a key with a code keeps it", QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, u"m", false, true, 0x0100, 0x4D, 1},
+    };
+    const QInputDevice keyboard;
+    for (const auto& c : cases) {
+        const QKeyEvent event(c.type, c.key, c.modifiers, 0, 0, 0, QString::fromUtf16(c.text), c.repeat, 1, &keyboard);
         WindowMessage message;
         ASSERT_EQ(MessageOfKeyEvent(event, &message), c.mapped) << c.name;
         if (!c.mapped) continue;

@@ -1,33 +1,23 @@
-#include "platform/media/audio/detail/audio_renderer_input.h"
+#include "platform/media/audio_render/detail/audio_renderer_input.h"
 
-#include "framework/task_string.h"
 #include "platform/dshow/errors.h"
-#include "platform/media/audio/audio_renderer.h"
+#include "platform/media/audio_render/audio_renderer_base.h"
 #include "platform/media/formats/pcm_format.h"
-#include "platform/media/samples/media_type_enumerator.h"
 
-AudioRendererInput::AudioRendererInput(AudioRenderer* renderer, CriticalSection* lock)
-    : InputPinBase(renderer, lock, u"Audio Input"), renderer(renderer) {}
+AudioRendererInput::AudioRendererInput(AudioRendererBase* renderer, CriticalSection* lock)
+    : RendererInputPin(renderer, lock, u"Audio Input"), renderer(renderer) {}
 
 HRESULT AudioRendererInput::VetMediaType(const AM_MEDIA_TYPE* type) {
     return RendererTakesMediaType(type) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
-HRESULT AudioRendererInput::EnumMediaTypes(IEnumMediaTypes** types) {
-    if (types == nullptr) return E_POINTER;
-    *types = MediaTypeEnumerator::Create({});
-    return S_OK;
-}
-
-HRESULT AudioRendererInput::QueryId(LPWSTR* id) { return DuplicateTaskString(u"In", id); }
-
 HRESULT AudioRendererInput::Receive(IMediaSample* sample) {
     CriticalSectionLock lock(renderer->receiveLock);
     const HRESULT allowed = InputPinBase::Receive(sample);
     if (allowed != S_OK) return allowed;
-    renderer->Play(sample);
+    const HRESULT rendered = renderer->Render(sample);
     ReleaseSampleType();
-    return S_OK;
+    return rendered;
 }
 
 HRESULT AudioRendererInput::EndOfStream() {

@@ -1,0 +1,42 @@
+#include "app/note_texts.h"
+
+#include <cstdint>
+
+namespace {
+
+// As the clock texts: beyond this a double no longer holds whole seconds apart.
+constexpr double kLargestSeconds = 1e15;
+
+int64_t WholeSeconds(double seconds) {
+    if (!(seconds >= 0.0) || seconds >= kLargestSeconds) return 0;
+    return static_cast<int64_t>(seconds);
+}
+
+void AppendDigits(int64_t value, int minimumDigits, WideText* text) {
+    WCHAR digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<WCHAR>(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0 || count < minimumDigits);
+    while (count > 0) text->Append(digits[--count]);
+}
+
+void AppendClock(double seconds, WideText* text) {
+    const int64_t whole = WholeSeconds(seconds);
+    AppendDigits(whole / 3600, 2, text);
+    text->Append(u':');
+    AppendDigits(whole / 60 % 60, 2, text);
+    text->Append(u':');
+    AppendDigits(whole % 60, 2, text);
+}
+
+}  // namespace
+
+void BuildSeekNote(double position, double duration, WideText* text) {
+    text->Clear();
+    AppendClock(position, text);
+    text->Append(u" / ", 3);
+    AppendClock(duration, text);
+    text->Append(0);
+}

@@ -1,0 +1,48 @@
+#include "app/queue_controls.h"
+
+#include <utility>
+
+#include "app/controls.h"
+#include "app/player_state.h"
+#include "platform/win32/base/messages.h"
+#include "platform/win32/windows/message_loop.h"
+
+namespace {
+
+constexpr double kRestartAfter = 5.0;
+
+void CloseForNextFile() { PostMessageW(player.mainWindow, WM_CLOSE, 0, 0); }
+
+}  // namespace
+
+void EndFile(HWND window) {
+    player.queue.PlayNextWhenClosed();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+void GoToNextFile() {
+    if (!player.queue.HasNext()) return;
+    player.queue.PlayNextWhenClosed();
+    CloseForNextFile();
+}
+
+void GoToPreviousFile() {
+    PollPosition();
+    if (player.currentPosition > kRestartAfter) {
+        player.currentPosition = 0.0;
+        SeekTo(0.0);
+        return;
+    }
+    if (player.queue.PlayPreviousWhenClosed()) CloseForNextFile();
+}
+
+void PlayFilesNow(std::vector<WideText> paths) {
+    if (paths.empty()) return;
+    player.queue.ReplaceRest(std::move(paths));
+    CloseForNextFile();
+}
+
+void PlayFileNext(WideText path) {
+    player.queue.InsertNext(std::move(path));
+    CloseForNextFile();
+}

@@ -1,0 +1,43 @@
+#include "app/note_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The text without its terminator, after checking that the terminator is there and counted.
+std::u16string Shown(const WideText& text) {
+    EXPECT_GT(text.Count(), 0);
+    EXPECT_EQ(text.Data()[text.Count() - 1], 0);
+    return std::u16string(text.Data(), static_cast<size_t>(text.Count() - 1));
+}
+
+TEST(SeekNote, ShowsWhereTheSeekGoesAndTheDurationInWholeSeconds) {
+    struct Case {
+        double position;
+        double duration;
+        std::u16string note;
+    };
+    const Case cases[] = {
+        {83.0, 180.0, u"00:01:23 / 00:03:00"},
+        {0.0, 0.0, u"00:00:00 / 00:00:00"},
+        {59.999, 179.999, u"00:00:59 / 00:02:59"},  // cut, as the window's clock texts
+        {3600.0, 45296.789, u"01:00:00 / 12:34:56"},
+        {360000.0, 3599999.0, u"100:00:00 / 999:59:59"},  // more hours, more digits
+        {-5.0, 10.0, u"00:00:00 / 00:00:10"},             // a step back past the start
+        {kNaN, kInf, u"00:00:00 / 00:00:00"},
+        {1e15, -kInf, u"00:00:00 / 00:00:00"},
+    };
+    WideText text;
+    for (const Case& c : cases) {
+        BuildSeekNote(c.position, c.duration, &text);
+        EXPECT_EQ(Shown(text), c.note) << c.position << " / " << c.duration;
+    }
+}
+
+}  // namespace
