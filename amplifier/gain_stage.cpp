@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "amplifier/gain_state_for_testing.h"
 #include "amplifier/rounded_power_kernels.h"
@@ -136,17 +137,49 @@ LUMORA_INLINE double RulesGain(const GainState& g, double b, double c, double q,
     return (((p + q) * g.gain) / rates.spread) + g.gain;
 }
 
+// The estimates' bounds, and what each must cover, in units of u = 2^-53. A bound also covers
+// the rounding of value +- bound in Settled (u (|value| + bound)) and its own roundings, a
+// few u of itself: kBoundRoom leaves it 1/64 of itself for those.
+constexpr double kUnit = 0x1p-53;
+constexpr double kBoundRoom = 1.0 - 0x1p-6;
+
+// The next gain's, as multiples of A = |c^3 (1 - blend) i / 32 gain / n| and Q = |q gain / n|:
+// the rules' increment lies within u (5.01 A + 3.01 (A + Q)) of the real value, and the
+// estimate within u (79.1 A + 4.01 Q + |value|), b^64's estimate erring by 63.01 u of it where
+// it counts (b > 0.557); |value| <= 2.01 A + 1.01 Q, which Settled's rounding adds once more.
+constexpr double kValueErrorA = 2.01;
+constexpr double kValueErrorQ = 1.01;
+constexpr double kGainErrorA = (5.01 + 3.01) + (79.1 + kValueErrorA) + kValueErrorA;
+constexpr double kGainErrorQ = 3.01 + (4.01 + kValueErrorQ) + kValueErrorQ;
+// The bound is kGainBoundScale (A + kGainBoundQWeight Q) = u (512 A + 16 Q): it covers the
+// A term more than five times over, the Q term not quite twice.
+constexpr double kGainBoundScale = 0x1p-44;
+constexpr double kGainBoundQWeight = 0.03125;
+static_assert(kGainErrorA <= kGainBoundScale / kUnit * kBoundRoom, "the gain bound no longer covers the A term");
+static_assert(kGainErrorQ <= kGainBoundScale * kGainBoundQWeight / kUnit * kBoundRoom,
+              "the gain bound no longer covers the Q term");
+
+// The next inverse level's, over 32 r, with m = (32 u + 1) i and d = 32 - m as computed: the
+// rules' increment lies within u (96.1 + 4.02 |m| + 5.01 |d|) / (32 r) of the estimate, whose
+// |value| <= 1.01 |d| / (32 r) Settled's rounding adds.
+constexpr double kLevelErrorOne = 96.1;
+constexpr double kLevelErrorM = 4.02;
+constexpr double kLevelErrorD = 5.01 + 1.01;
+// The bound is kLevelBoundScale (1 + kLevelBoundWeight (|m| + |d|)) / (32 r)
+// = u (256 + 16 |m| + 16 |d|) / (32 r): it covers each term more than twice over.
+constexpr double kLevelBoundScale = 0x1p-45;
+constexpr double kLevelBoundWeight = 0.0625;
+static_assert(kLevelErrorOne <= kLevelBoundScale / kUnit * kBoundRoom, "the level bound no longer covers its constant");
+static_assert(kLevelErrorM <= kLevelBoundScale * kLevelBoundWeight / kUnit * kBoundRoom,
+              "the level bound no longer covers the m term");
+static_assert(kLevelErrorD <= kLevelBoundScale * kLevelBoundWeight / kUnit * kBoundRoom,
+              "the level bound no longer covers the d term");
+
 // The increment (p + q) gain / n, from plain products for the powers, 1 / n for the division
 // and the factors known before the sample gathered first: three steps follow b^64. Its base
 // is formed from the gain and |x| as 1 - |gain x|, the same double as b (a rounded product's
 // magnitude is the rounded product of the magnitudes), without waiting for the sample's own
-// product and its magnitude. Why the bound holds, with the unit u = 2^-53,
-// A = |c^3 (1 - blend) i / 32 gain / n| and Q = |q gain / n|: the rules' increment lies within
-// u (5.01 A + 3.01 (A + Q)) of the real value, and the estimate within
-// u (79.1 A + 4.01 Q + |value|), b^64's estimate erring by 63.01 u of it where it counts
-// (b > 0.557); |value| <= 2.01 A + 1.01 Q. Together u (89.2 A + 8.03 Q): the bound
-// 2^-44 (A + Q / 32) = u (1024 A + 32 Q) covers it more than three times over, and the
-// test's own roundings with it.
+// product and its magnitude. The bound's terms are worked out above.
 template <class Powers>
 LUMORA_INLINE Estimate EstimatedIncrement(const GainState& g, double b, double c, double q, double inputMagnitude,
                                           const Rates& rates) {
@@ -154,7 +187,7 @@ LUMORA_INLINE Estimate EstimatedIncrement(const GainState& g, double b, double c
     const double cubeTerm = Powers::EstimatedCube(c) * (((1.0 - g.blend) * (g.inverseLevel * 0.03125)) * perSample);
     const double blendTerm = q * perSample;
     const double rest = cubeTerm + blendTerm;
-    const double bound = (std::fabs(cubeTerm) + (std::fabs(blendTerm) * 0.03125)) * 0x1p-44;
+    const double bound = (std::fabs(cubeTerm) + (std::fabs(blendTerm) * kGainBoundQWeight)) * kGainBoundScale;
     const double power = Powers::EstimatedPower64(1.0 - g.gain * inputMagnitude);
     return {rest - power * (cubeTerm * PowerWeight(b)), bound};
 }
@@ -167,6 +200,12 @@ LUMORA_INLINE bool GainEstimateHolds(const GainState& g, double q, const Rates& 
            rates.estimable;
 }
 
+// Only a sample within full scale raises the gain (a clip's power of the blend is at most 1),
+// and a settled estimate's gain, below 2^202, is far below the cap: the rules' own gain is
+// the only one that can pass it. Held there, every admitted sample's product stays finite.
+static_assert(kGainCap * kDamageLevel <= std::numeric_limits<double>::max(), "gain x must stay finite");
+LUMORA_INLINE double HeldBelowCap(double gain) { return gain <= kGainCap ? gain : kGainCap; }
+
 // A sample within full scale, of magnitude t: the per-sample rule pulls t toward 0.5, the
 // mean-level rule pulls the running mean toward 1/32, spread over n samples.
 template <class Powers>
@@ -177,7 +216,7 @@ LUMORA_INLINE void Follow(GainState& g, double t, double inputMagnitude, const R
     const Estimate increment = EstimatedIncrement<Powers>(g, b, c, q, inputMagnitude, rates);
     double gain = increment.value + g.gain;
     if (__builtin_expect(!(GainEstimateHolds(g, q, rates) && Settled(increment, g.gain)), 0)) {
-        gain = RulesGain<Powers>(g, b, c, q, rates);
+        gain = HeldBelowCap(RulesGain<Powers>(g, b, c, q, rates));
     }
     g.blendVelocity = g.blendVelocity - Quotient((0.5 - g.meanLevel) * g.blend, rates.perSecond);
     g.gain = gain;
@@ -191,14 +230,12 @@ LUMORA_INLINE double RulesInverseLevel(double i, double u, const Rates& rates) {
 }
 
 // The increment (32 - (32 u + 1) i) / (32 r), with 1 / (32 r) for the division: no division
-// at all. With m = (32 u + 1) i and d = 32 - m as computed, the rules' increment lies within
-// u (96.1 + 4.02 |m| + 5.01 |d|) / (32 r) of the estimate (|1 / i - u| |i| <= 1 + |m| / 32);
-// the bound 2^-45 (1 + (|m| + |d|) / 16) / (32 r) = u (256 + 16 |m| + 16 |d|) / (32 r)
-// covers it more than twice over.
+// at all. Its bound's terms are worked out above (|1 / i - u| |i| <= 1 + |m| / 32).
 LUMORA_INLINE Estimate EstimatedLevelStep(double i, double u, const Rates& rates) {
     const double m = ((u * 32.0) + 1.0) * i;
     const double d = 32.0 - m;
-    const double bound = ((1.0 + ((std::fabs(m) + std::fabs(d)) * 0.0625)) * rates.reciprocalLevelSpread) * 0x1p-45;
+    const double bound =
+        ((1.0 + ((std::fabs(m) + std::fabs(d)) * kLevelBoundWeight)) * rates.reciprocalLevelSpread) * kLevelBoundScale;
     return {d * rates.reciprocalLevelSpread, bound};
 }
 
@@ -225,12 +262,13 @@ template <class Powers>
 LUMORA_INLINE double Amplify(GainState& g, double input, const Rates& rates) {
     // A NaN carries no level: it plays as silence.
     const double x = std::isnan(input) ? 0.0 : input;
-    const double s = g.gain * x;
-    if (!std::isfinite(s)) {
-        // An infinite input, or a product that overflows, says nothing about the level:
-        // full scale in its direction, and the state stays as it was.
+    if (std::fabs(x) > kDamageLevel) {
+        // Damage says nothing about the level: full scale in its direction, and the state
+        // stays as it was.
         return x < 0.0 ? -1.0 : 1.0;
     }
+    // Finite, as the gain is at most kGainCap.
+    const double s = g.gain * x;
     double output;
     // fabs, not a branch on the sign, which would go either way on noisy material; it differs
     // from -s only for s = -0.0, whose +0.0 gives the same state.

@@ -2,20 +2,15 @@
 // its initial values, and the bodies of its powers. The product never calls these.
 #pragma once
 
-struct GainState {
-    double gain;
-    double meanLevel;
-    double inverseLevel;
-    double blend;
-    double blendVelocity;
-};
+#include "amplifier/gain_stage.h"
 
 GainState ReadGainStateForTesting();
 
 // gain 4.0, meanLevel 1/32, inverseLevel 1.0, blend 1.0, blendVelocity 0.0.
 void ResetGainStateForTesting();
 
-// Puts the state to `state`, for tests of states that material reaches rarely or never.
+// Puts the state to `state`, for tests of states that material reaches rarely or never; its
+// gain finite (the next one the rules give is held at kGainCap).
 void SetGainStateForTesting(const GainState& state);
 
 // Which powers the stage computes with from the next sample on: the body chosen for this CPU,

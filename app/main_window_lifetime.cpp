@@ -1,6 +1,6 @@
 #include "app/main_window_lifetime.h"
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "app/clock_text.h"
 #include "app/media_information.h"
 #include "app/on_screen_display.h"
@@ -8,6 +8,7 @@
 #include "app/player_state.h"
 #include "app/queue_controls.h"
 #include "app/unplayable_file.h"
+#include "app/volume.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/media/graph/render_failure.h"
@@ -87,18 +88,7 @@ bool ConnectGraph(HWND window) {
 
 // Without the amplifier in the graph the file would play unamplified, so every failure here
 // closes the window. The amplifier held in `player.amplifier` goes in the destroy handler.
-bool InsertAmplifier() {
-    HRESULT created = S_OK;
-    IUnknown* object = CreateAmplifier(nullptr, &created);
-    if (object == nullptr) return false;
-    if (FAILED(object->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&player.amplifier)))) {
-        // The new object holds no reference yet: taking and dropping one frees it.
-        object->AddRef();
-        object->Release();
-        return false;
-    }
-    return SUCCEEDED(player.graph->AddFilter(player.amplifier, u"Amplifier"));
-}
+bool InsertAmplifier() { return SUCCEEDED(AddAmplifier(player.graph, &player.amplifier)); }
 
 void QueryAudioAndVideo() {
     player.graph->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&player.basicAudio));
@@ -151,10 +141,11 @@ LRESULT OnCreate(HWND window) {
     }
     ShowMediaInformation(window);
     QueryAudioAndVideo();
+    ApplyRunVolume();
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
-    PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious());
+    PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious(), PlayedVolume);
     return 0;
 }
 

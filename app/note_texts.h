@@ -8,3 +8,8 @@
 // hours with at least two digits. A negative, NaN or infinite value, or one of 10^15 seconds
 // or more, shows as zero.
 void BuildSeekNote(double position, double duration, WideText* text);
+
+// The volume, `volume` in hundredths of a decibel (whole decibels, or -10000 for silence):
+// "Volume 0 dB", "Volume −6 dB" (a true minus sign), "Volume silent"; while muted
+// "Muted, volume −6 dB", the level that unmuting returns to.
+void BuildVolumeNote(LONG volume, bool muted, WideText* text);

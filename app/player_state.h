@@ -56,6 +56,8 @@ struct PlayerState {
     bool isSmall = false;
 
     int32_t noteTicks = 0;  // timer ticks the note still shows
+    int32_t volumeStep = 0;  // the user's volume, app/volume.h: 0 dB at start
+    int32_t wheelTurn = 0;   // the wheel's turn on the video short of a whole notch
 
     RECT homeRect = {};
     RECT targetRect = {};
@@ -69,5 +71,6 @@ extern PlayerState player;
 const WCHAR* MediaPath();
 int32_t MediaPathLength();
 
-// Gives every field of a window lifetime its first value, before the next file's window.
+// Gives every field of a window lifetime its first value, before the next file's window; the
+// user's volume stays for the whole run.
 void ResetWindowState();

@@ -24,7 +24,11 @@ constexpr const char* kHelp =
     "\n"
     "Controls:\n"
     "  Space          pause and resume (as a click on the button)\n"
-    "  m              mute and unmute (as a right click on the button)\n"
+    "  m              mute and unmute (as a right click on the button); unmuting\n"
+    "                 returns to the volume, which may change while muted\n"
+    "  9, /           lower the volume by 2 dB (down to -60 dB, then silence)\n"
+    "  0, *           raise it by 2 dB (up to 0 dB, the start); the wheel over the\n"
+    "                 video steps it too\n"
     "  f, Alt+Enter   switch the video to full screen and back\n"
     "  Escape         leave full screen\n"
     "  Left, Right    step 5 s back or forward\n"
@@ -34,12 +38,16 @@ constexpr const char* kHelp =
     "  right click on the window   switch the home size between normal and smaller\n"
     "  the scroll bar is the seek bar: arrows step 1/60 s, the trough 5 s, the thumb seeks\n"
     "  where it is released, a middle click jumps there\n"
+    "These keys act wherever the keyboard is; Left and Right with Shift, Ctrl+A, Ctrl+C and\n"
+    "Ctrl+Insert select and copy in the information text instead.\n"
     "For 1.5 s after a control acts, a note at the window's top-left says what it did.\n"
     "\n"
     "A file that cannot be played closes the window at once, with one line\n"
     "\"lumora: FILE: REASON\" on standard error. The exit status is always 0.\n"
-    "SDL_AUDIODRIVER=dummy plays silently. The media controls of the desktop reach the\n"
-    "player on the session bus as org.mpris.MediaPlayer2.lumora.instancePID.\n";
+    "SDL_AUDIODRIVER=dummy plays silently, as does a machine where no sound device opens\n"
+    "(one line says so). The media controls of the desktop reach the player on the session\n"
+    "bus as org.mpris.MediaPlayer2.lumora.instancePID; its Volume takes the nearest volume\n"
+    "step (0.0 is silence, not the mute).\n";
 
 constexpr const char* kUsage =
     "Usage: lumora [-m] [-s] [-t CAPTION] FILE | --desktop [FILE...] | --help | --version\n";

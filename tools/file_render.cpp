@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 
 extern "C" {
-#include <libavutil/log.h>
+#include <libavutil/samplefmt.h>
 }
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 #include "platform/crt/path_text.h"
@@ -56,15 +56,9 @@ struct FileGraph {
     ComPtr<IBaseFilter> source;
 };
 
-HRESULT AddAmplifier(FileGraph* built) {
+HRESULT StartGraph(FileGraph* built) {
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, built->graph.PutVoid());
-    // The new amplifier has no reference yet: the first one is taken through its lookup.
-    HRESULT created = S_OK;
-    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
-    if (!built->graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, built->amplifier.PutVoid()))) {
-        return E_FAIL;
-    }
-    return built->graph->AddFilter(built->amplifier.Get(), u"Amplifier");
+    return AddAmplifier(built->graph.Get(), built->amplifier.Put());
 }
 
 HRESULT ConnectSound(const FileGraph& built, IBaseFilter* renderer) {
@@ -154,15 +148,13 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
         std::fprintf(stderr, "lumora-render: %s: is the file being read; the input is never overwritten\n", output);
         return 2;
     }
-    // Encoders' statistics and notes are no business of a batch tool; errors still show.
-    av_log_set_level(AV_LOG_ERROR);
     // Past a file-size limit a write must fail with a reason, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<ReplacingFile> file;
     std::string reason;
     if (!ReplacingFile::Create(output, overwrite, &file, &reason)) return Fail(output, reason);
     FileGraph built;
-    if (FAILED(AddAmplifier(&built))) return Fail(input, kEngineSetupFailure);
+    if (FAILED(StartGraph(&built))) return Fail(input, kEngineSetupFailure);
     const HRESULT opened = CreateMediaSource(WideFromPathBytes(input).c_str(), built.source.Put());
     if (FAILED(opened)) return Fail(input, RenderFailureReason(opened));
     built.graph->AddFilter(built.source.Get(), WideFromPathBytes(input).c_str());

@@ -3,7 +3,7 @@
 // the media content, the duration and the audio format. Exits 1 with a message when the file
 // cannot be rendered, aborts, stops making progress (the position standing for 15 s), or its
 // audio stream could not be decoded. With -o OUT it writes the amplified sound to a file
-// instead (file_render.h).
+// instead (file_render.h). The media libraries' own messages show only with -v.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "framework/media_type_record.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
@@ -24,6 +24,7 @@
 #include "platform/dshow/media_content.h"
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
+#include "platform/media/graph/library_messages.h"
 #include "platform/media/graph/media_classes.h"
 #include "platform/media/graph/render_failure.h"
 #include "tools/file_render.h"
@@ -36,26 +37,16 @@ std::string Narrow(const WCHAR* text) { return PathBytesFromWide(text); }
 
 // The media-content fields of every filter, in the player's order and labels.
 void PrintMediaContent(IGraphBuilder* graph) {
-    using Getter = HRESULT (IAMMediaContent::*)(BSTR*);
-    const std::pair<const char*, Getter> fields[] = {
-        {"AuthorName", &IAMMediaContent::get_AuthorName}, {"Title", &IAMMediaContent::get_Title},
-        {"Rating", &IAMMediaContent::get_Rating}, {"Description", &IAMMediaContent::get_Description},
-        {"Copyright", &IAMMediaContent::get_Copyright}, {"BaseURL", &IAMMediaContent::get_BaseURL},
-        {"LogoURL", &IAMMediaContent::get_LogoURL}, {"LogoIconURL", &IAMMediaContent::get_LogoIconURL},
-        {"WatermarkURL", &IAMMediaContent::get_WatermarkURL}, {"MoreInfoURL", &IAMMediaContent::get_MoreInfoURL},
-        {"MoreInfoBannerImage", &IAMMediaContent::get_MoreInfoBannerImage},
-        {"MoreInfoBannerURL", &IAMMediaContent::get_MoreInfoBannerURL}, {"MoreInfoText", &IAMMediaContent::get_MoreInfoText},
-    };
     ComPtr<IEnumFilters> filters;
     if (FAILED(graph->EnumFilters(filters.Put()))) return;
     ComPtr<IBaseFilter> filter;
     while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
         ComPtr<IAMMediaContent> content;
         if (FAILED(filter.As(IID_IAMMediaContent, &content))) continue;
-        for (const auto& [label, getter] : fields) {
+        for (const MediaContentField& field : kMediaContentFields) {
             BSTR value = nullptr;
-            if (FAILED((content.Get()->*getter)(&value))) continue;
-            std::printf("%s: %s\n", label, Narrow(value).c_str());
+            if (FAILED((content.Get()->*field.get)(&value))) continue;
+            std::printf("%s: %s\n", Narrow(field.name).c_str(), Narrow(value).c_str());
             SysFreeString(value);
         }
     }
@@ -154,15 +145,11 @@ PlayOutcome PlayToEnd(IGraphBuilder* graph, IMediaPosition* position) {
 int Render(const char* name) {
     ComPtr<IGraphBuilder> graph;
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.PutVoid());
-    // The new amplifier has no reference yet: the first one is taken through its lookup.
-    HRESULT created = S_OK;
-    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
-    ComPtr<IBaseFilter> amplifierFilter;
-    if (!graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, amplifierFilter.PutVoid()))) {
+    ComPtr<IBaseFilter> amplifier;
+    if (FAILED(AddAmplifier(graph.Get(), amplifier.Put()))) {
         std::fprintf(stderr, "lumora-render: %s\n", kEngineSetupFailure);
         return 1;
     }
-    graph->AddFilter(amplifierFilter.Get(), u"Amplifier");
     const std::u16string file = WideFromPathBytes(name);
     const HRESULT rendered = graph->RenderFile(file.c_str(), nullptr);
     if (FAILED(rendered)) {
@@ -194,12 +181,13 @@ struct Arguments {
     const char* input = nullptr;
     const char* output = nullptr;
     bool overwrite = false;
+    bool libraryMessages = false;
     bool help = false;
     bool version = false;
 };
 
-// "--help" or "--version" alone, or options (-f, -o OUT) before one FILE; false for anything
-// else.
+// "--help" or "--version" alone, or options (-f, -o OUT, -v) before one FILE; false for
+// anything else.
 bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         arguments->help = true;
@@ -211,9 +199,11 @@ bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     }
     int option = 0;
     // "+": options end at the first file name, as POSIX has it.
-    while ((option = getopt(argc, argv, "+fo:")) != -1) {
+    while ((option = getopt(argc, argv, "+fo:v")) != -1) {
         if (option == 'f') {
             arguments->overwrite = true;
+        } else if (option == 'v') {
+            arguments->libraryMessages = true;
         } else if (option == 'o') {
             arguments->output = optarg;
         } else {
@@ -247,6 +237,7 @@ int main(int argc, char** argv) {
     }
     CoInitialize(nullptr);
     RegisterMediaClasses();
+    ShowMediaLibraryMessages(arguments.libraryMessages);
     const int status = arguments.output != nullptr ? RenderToFile(arguments.input, arguments.output, arguments.overwrite)
                                                    : Render(arguments.input);
     CoUninitialize();

@@ -1,8 +1,8 @@
 #include "tools/render_help.h"
 
 const char* const kRenderUsage =
-    "usage: lumora-render FILE\n"
-    "       lumora-render [-f] -o OUT FILE\n"
+    "usage: lumora-render [-v] FILE\n"
+    "       lumora-render [-v] [-f] -o OUT FILE\n"
     "       lumora-render --help | --version\n";
 
 const char* const kRenderHelp =
@@ -13,6 +13,8 @@ const char* const kRenderHelp =
     "  lumora-render -o OUT FILE     write the amplified sound to OUT instead, as fast as\n"
     "                                the machine allows; the type follows OUT's extension\n"
     "  -f                            replace OUT if it exists\n"
+    "  -v                            also show the media libraries' own messages (FFmpeg's\n"
+    "                                notes on damaged input, the sound system's errors)\n"
     "  --help                        show this text\n"
     "  --version                     show the version\n"
     "\n"

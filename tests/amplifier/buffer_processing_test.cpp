@@ -215,6 +215,66 @@ TEST_P(TrailingFragment, IsNeitherProcessedNorTouched) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TrailingFragment, ::testing::Values(kPcm16, kPcm32, kFloat32, kFloat64));
 
+// A state that hours of a fading tone reach at 8 Hz: the gain where the rules' next one
+// would pass the largest double, the blend at rest, the levels quiet.
+constexpr GainState kAtTheEdge = {std::numeric_limits<double>::max() / 1.01, 0.001, 31.0, 0.0, -0.01};
+
+TEST_F(BufferProcessing, AtTheGainsEdgeTheGainIsHeldAndZerosStayZeros) {
+    SetGainStateForTesting(kAtTheEdge);
+    const StreamFormat slowest = Format(WAVE_FORMAT_IEEE_FLOAT, 8, 1, 8);
+    // A faint sample lifts the gain past the largest double by the rules; it is held at the cap.
+    const double faint = 1e-310;
+    const std::vector<BYTE> played = Process(slowest, Bytes<double>({faint, 0.0, -0.0, 0.0}));
+    EXPECT_EQ(played, Bytes<double>({faint * kAtTheEdge.gain, 0.0, -0.0, 0.0}));
+    EXPECT_EQ(Bits(ReadGainStateForTesting().gain), Bits(kGainCap));
+    // The largest sample the stage takes still has a finite product there: a clip, which cuts
+    // the gain once the clips have raised the blend.
+    EXPECT_EQ(Process(slowest, Bytes<double>({kDamageLevel, kDamageLevel, 0.0})), Bytes<double>({1.0, 1.0, 0.0}));
+    EXPECT_LT(ReadGainStateForTesting().gain, kGainCap);
+}
+
+// Peaks of each 100 ms of a 48 kHz stereo float stream, from its second second on.
+std::vector<double> PeaksAfterTheFirstSecond(const std::vector<float>& samples) {
+    constexpr size_t kWindow = 2 * 4800;
+    std::vector<double> peaks;
+    for (size_t start = 2 * 48000; start + kWindow <= samples.size(); start += kWindow) {
+        double peak = 0.0;
+        for (size_t i = start; i < start + kWindow; ++i) peak = std::max(peak, std::fabs(static_cast<double>(samples[i])));
+        peaks.push_back(peak);
+    }
+    return peaks;
+}
+
+// The stream through the stage from its initial state, in buffers of 4096 bytes.
+std::vector<float> Played(std::vector<float> samples) {
+    ResetGainStateForTesting();
+    const StreamFormat format = Format(WAVE_FORMAT_IEEE_FLOAT, 4, 2, 48000);
+    auto* bytes = reinterpret_cast<BYTE*>(samples.data());
+    const size_t size = samples.size() * sizeof(float);
+    for (size_t start = 0; start < size; start += 4096) {
+        ProcessBuffer(format, bytes + start, static_cast<LONG>(std::min<size_t>(4096, size - start)));
+    }
+    return samples;
+}
+
+class OneAbsurdFrame : public BufferProcessing, public ::testing::WithParamInterface<float> {};
+
+TEST_P(OneAbsurdFrame, LeavesTheRestOfTheFileAsWithoutIt) {
+    // A silent frame, then 19 s of a -20 dBFS sine; the same with the damaged first frame.
+    std::vector<float> clean(2 * 48000 * 20, 0.0f);
+    for (size_t i = 2; i < clean.size(); ++i) clean[i] = static_cast<float>(0.1 * std::sin(0.0654 * static_cast<double>(i / 2)));
+    std::vector<float> damaged = clean;
+    damaged[0] = damaged[1] = GetParam();
+    const std::vector<double> expected = PeaksAfterTheFirstSecond(Played(clean));
+    const std::vector<double> peaks = PeaksAfterTheFirstSecond(Played(damaged));
+    ASSERT_EQ(peaks.size(), expected.size());
+    for (size_t i = 0; i < peaks.size(); ++i) {
+        ASSERT_NEAR(20.0 * std::log10(peaks[i] / expected[i]), 0.0, 1.0) << "at " << 1.0 + 0.1 * static_cast<double>(i) << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, OneAbsurdFrame, ::testing::Values(1e6f, 100.0f));
+
 template <class Code, class Amplify>
 std::vector<uint8_t> AmplifiedCodes(const std::vector<uint8_t>& bytes, Amplify amplify) {
     std::vector<uint8_t> result(bytes.size());

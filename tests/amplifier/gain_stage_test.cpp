@@ -184,8 +184,8 @@ TEST(GainStageRise, SkipsOnlyPowersThatCannotChangeOneMinusThem) {
     EXPECT_LT(1.0 - MpfrPower(0.5577, 64), 1.0) << "the bound is close to where the power begins to count";
 }
 
-// The stage's rules transcribed step by step, one statement per rule, for finite input, with
-// the powers of an unclipped sample from MPFR.
+// The stage's rules transcribed step by step, one statement per rule, for input up to the
+// damage level, with the powers of an unclipped sample from MPFR; the gain held at its cap.
 struct ReferenceStage {
     GainState s = kInitial;
 
@@ -211,7 +211,7 @@ struct ReferenceStage {
             const double q = q1 / s.inverseLevel;
             const double g1 = (p + q) * s.gain;
             const double g2 = g1 / static_cast<double>(n);
-            s.gain = g2 + s.gain;
+            s.gain = std::min(g2 + s.gain, kGainCap);
             const double v1 = (0.5 - s.meanLevel) * s.blend;
             const double v2 = v1 / static_cast<double>(r);
             s.blendVelocity = s.blendVelocity - v2;
@@ -336,9 +336,9 @@ TEST_F(GainStage, NaNIsProcessedAsSilence) {
                 {4.0, 0.031249645691609977, 1.0000109835600908, 0.9999946853741497, -5.314625850340136e-06});
 }
 
-class NonFiniteProduct : public GainStage, public ::testing::WithParamInterface<double> {};
+class DamagedSample : public GainStage, public ::testing::WithParamInterface<double> {};
 
-TEST_P(NonFiniteProduct, GivesFullScaleInItsDirectionAndKeepsTheState) {
+TEST_P(DamagedSample, GivesFullScaleInItsDirectionAndKeepsTheState) {
     Amplify(0.3);
     Amplify(0.1);
     const GainState before = ReadGainStateForTesting();
@@ -349,17 +349,47 @@ TEST_P(NonFiniteProduct, GivesFullScaleInItsDirectionAndKeepsTheState) {
     EXPECT_TRUE(SameBits(Amplify(0.1), 0.1 * before.gain));
 }
 
-INSTANTIATE_TEST_SUITE_P(InfiniteOrOverflowing, NonFiniteProduct,
+// Infinite, overflowing with the gain, or merely beyond +24 dBFS.
+INSTANTIATE_TEST_SUITE_P(BeyondTheDamageLevel, DamagedSample,
                          ::testing::Values(std::numeric_limits<double>::infinity(),
                                            -std::numeric_limits<double>::infinity(),
-                                           std::numeric_limits<double>::max(), -1e308));
+                                           std::numeric_limits<double>::max(), -1e308, 1e6, -100.0,
+                                           std::nextafter(kDamageLevel, 17.0)));
 
-TEST_F(GainStage, HugeFiniteSampleIsClippedAsUsual) {
-    const double x = 1e300;
-    EXPECT_TRUE(SameBits(Amplify(x), 1.0));
-    // With blend 1 the cut is exactly 1 / s.
-    EXPECT_TRUE(SameBits(ReadGainStateForTesting().gain, (1.0 / (4.0 * x)) * 4.0));
-    EXPECT_TRUE(SameBits(Amplify(x), 1.0));
+TEST_F(GainStage, SamplesUpToTheDamageLevelAreClippedAsUsual) {
+    for (const double x : {kDamageLevel, -kDamageLevel}) {
+        ResetGainStateForTesting();
+        EXPECT_TRUE(SameBits(Amplify(x), x < 0.0 ? -1.0 : 1.0));
+        // With blend 1 the cut is exactly 1 / |s|.
+        EXPECT_TRUE(SameBits(ReadGainStateForTesting().gain, (1.0 / (4.0 * kDamageLevel)) * 4.0));
+    }
+}
+
+// A tone fading by 1 dB a second at one channel of 8 Hz, the smallest stream, where the gain
+// climbs fastest: the rules' own gain would pass the largest double after about 49,000
+// samples (100 minutes of this stream), and every sample after it, silence too, would play at
+// full scale.
+double FadingTone(int64_t n) {
+    const double seconds = static_cast<double>(n) / 8.0;
+    return 0.1 * std::pow(10.0, -seconds / 20.0) * std::sin(2.0 * 3.141592653589793 * seconds);
+}
+
+TEST_F(GainStage, AToneFadingForHoursHoldsTheGainAtItsCapAndSilenceStaysSilent) {
+    ReferenceStage reference;
+    for (int64_t n = 0; n < 60000; ++n) {
+        const double x = FadingTone(n);
+        ASSERT_TRUE(SameBits(Amplify(x, 1, 8), reference.Step(x, 1, 8))) << "sample " << n;
+    }
+    ExpectState(ReadGainStateForTesting(), reference.s);
+    EXPECT_TRUE(SameBits(ReadGainStateForTesting().gain, kGainCap));
+    for (int n = 0; n < 1000; ++n) {
+        const double zero = n % 2 == 0 ? 0.0 : -0.0;
+        ASSERT_TRUE(SameBits(Amplify(zero, 1, 8), zero)) << "zero " << n;
+    }
+    // Sound that comes now is clipped at first, and the clips bring the gain down within a
+    // second: no sample stays at full scale.
+    for (int n = 0; n < 8; ++n) Amplify(0.1 * std::sin(0.9 * n), 1, 8);
+    for (int n = 8; n < 80; ++n) ASSERT_LT(std::fabs(Amplify(0.1 * std::sin(0.9 * n), 1, 8)), 1.0) << "sample " << n;
 }
 
 TEST_F(GainStage, EveryChannelAndStreamSharesTheOneState) {

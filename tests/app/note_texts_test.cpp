@@ -40,4 +40,25 @@ TEST(SeekNote, ShowsWhereTheSeekGoesAndTheDurationInWholeSeconds) {
     }
 }
 
+TEST(VolumeNote, ShowsTheLevelInWholeDecibelsOrSilenceAndWhileMutedWhatUnmutingBrings) {
+    struct Case {
+        LONG volume;
+        bool muted;
+        std::u16string note;
+    };
+    const Case cases[] = {
+        {0, false, u"Volume 0 dB"},
+        {-600, false, u"Volume \u22126 dB"},
+        {-6000, false, u"Volume \u221260 dB"},
+        {-10000, false, u"Volume silent"},
+        {-800, true, u"Muted, volume \u22128 dB"},
+        {-10000, true, u"Muted, volume silent"},
+    };
+    WideText text;
+    for (const Case& c : cases) {
+        BuildVolumeNote(c.volume, c.muted, &text);
+        EXPECT_EQ(Shown(text), c.note) << c.volume;
+    }
+}
+
 }  // namespace

@@ -384,7 +384,7 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileBehind) {
          "lumora-render: " + scratch.File("ac3.wav") + ": no sound could be decoded\n"},
         {"unknown type", {"-o", scratch.File("loud.aiff"), input}, RLIM_INFINITY, 2,
          "lumora-render: " + scratch.File("loud.aiff") + ": the name must end in"},
-        {"-f without -o", {"-f", input}, RLIM_INFINITY, 2, "usage: lumora-render FILE\n"},
+        {"-f without -o", {"-f", input}, RLIM_INFINITY, 2, "usage: lumora-render [-v] FILE\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(scratch, c.arguments, {{"SDL_AUDIODRIVER=dummy"}, c.fileSizeLimit});

@@ -47,7 +47,7 @@ TEST(RenderTool, FailuresExitNonZeroWithAClearMessage) {
     const Case cases[] = {
         {"text file", "'" + scratch.File("notes.txt") + "'", 1, "lumora-render: " + scratch.File("notes.txt") + ": "},
         {"missing file", "'" + scratch.File("none.wav") + "'", 1, "lumora-render: " + scratch.File("none.wav") + ": "},
-        {"no file", "", 2, "usage: lumora-render FILE"},
+        {"no file", "", 2, "usage: lumora-render [-v] FILE"},
     };
     for (const Case& c : cases) {
         const ShellRun run = RunTool(scratch, c.arguments);

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "platform/dshow/event_codes.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
@@ -80,11 +80,8 @@ TEST_P(TimestampsTest, EachSoundPlaysAtItsTimeAndPlaybackLastsTheFile) {
     ASSERT_TRUE(WriteTestMedia(path, test.recipe, &error)) << error;
 
     ComPtr<IGraphBuilder> graph = NewGraph();
-    HRESULT created = S_OK;
-    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
-    ComPtr<IBaseFilter> filter;
-    ASSERT_EQ(amplifier->QueryInterface(IID_IBaseFilter, filter.PutVoid()), S_OK);
-    ASSERT_EQ(graph->AddFilter(filter.Get(), u"Amplifier"), S_OK);
+    ComPtr<IBaseFilter> amplifier;
+    ASSERT_EQ(AddAmplifier(graph.Get(), amplifier.Put()), S_OK);
     ASSERT_EQ(graph->RenderFile(std::u16string(path.begin(), path.end()).c_str(), nullptr), S_OK);
     int bits = 0, tag = 0, channels = 0, rate = 0;
     ASSERT_TRUE(RendererInputType(graph.Get(), &bits, &tag, &channels, &rate));

@@ -82,6 +82,37 @@ int BestVideoStream(const AVFormatContext& format) {
     return best;
 }
 
+// The containers' own bookkeeping, which is no tag of the media.
+bool IsBookkeeping(const char* key) {
+    static const char* const bookkeeping[] = {"encoder", "major_brand", "minor_version", "compatible_brands",
+                                              "handler_name", "vendor_id", "duration", "bps", "number_of_frames",
+                                              "number_of_bytes"};
+    if (strncasecmp(key, "_statistics_", 12) == 0) return true;
+    for (const char* known : bookkeeping) {
+        if (strcasecmp(key, known) == 0) return true;
+    }
+    return false;
+}
+
+bool HasTags(const AVDictionary* dictionary) {
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+        if (!IsBookkeeping(entry->key)) return true;
+    }
+    return false;
+}
+
+// The file's one stream, cover art aside; -1 when it has none or several.
+int OnlyStream(const AVFormatContext& format) {
+    int only = -1;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        if ((format.streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) continue;
+        if (only >= 0) return -1;
+        only = static_cast<int>(i);
+    }
+    return only;
+}
+
 }  // namespace
 
 HRESULT MediaFile::Open(const std::string& nameBytes, std::unique_ptr<MediaFile>* file, std::string* reason) {
@@ -151,43 +182,28 @@ REFERENCE_TIME MediaFile::StatedAudioEnd() const {
 }
 
 bool MediaFile::Tag(const char* key, std::string* value) const {
-    const AVDictionary* sources[] = {
-        format->metadata,
-        audioStream >= 0 ? format->streams[audioStream]->metadata : nullptr,
-        videoStream >= 0 ? format->streams[videoStream]->metadata : nullptr,
-    };
-    for (const AVDictionary* source : sources) {
-        const AVDictionaryEntry* entry = av_dict_get(source, key, nullptr, 0);
-        if (entry != nullptr) {
-            *value = entry->value;
-            return true;
-        }
-    }
-    return false;
+    const AVDictionaryEntry* entry = av_dict_get(TagSource(), key, nullptr, 0);
+    if (entry == nullptr) return false;
+    *value = entry->value;
+    return true;
 }
 
 std::vector<std::pair<std::string, std::string>> MediaFile::Tags() const {
-    static const char* const bookkeeping[] = {"encoder", "major_brand", "minor_version", "compatible_brands",
-                                              "handler_name", "vendor_id", "duration", "bps", "number_of_frames",
-                                              "number_of_bytes"};
-    const auto isBookkeeping = [](const char* key) {
-        if (strncasecmp(key, "_statistics_", 12) == 0) return true;
-        for (const char* known : bookkeeping) {
-            if (strcasecmp(key, known) == 0) return true;
-        }
-        return false;
-    };
     std::vector<std::pair<std::string, std::string>> tags;
-    const AVDictionary* sources[] = {format->metadata, audioStream >= 0 ? format->streams[audioStream]->metadata : nullptr};
-    for (const AVDictionary* source : sources) {
-        const AVDictionaryEntry* entry = nullptr;
-        while ((entry = av_dict_get(source, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
-            const bool taken = std::any_of(tags.begin(), tags.end(),
-                                           [&](const auto& tag) { return strcasecmp(tag.first.c_str(), entry->key) == 0; });
-            if (!taken && !isBookkeeping(entry->key)) tags.emplace_back(entry->key, entry->value);
-        }
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(TagSource(), "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+        if (!IsBookkeeping(entry->key)) tags.emplace_back(entry->key, entry->value);
     }
     return tags;
+}
+
+// A stream's own tags describe the track (a Matroska audio track titled "English"), so the
+// file's are the container's; only where the container has none and the file has that one
+// stream do the stream's stand for it (Ogg and Opus keep a file's tags on its stream).
+const AVDictionary* MediaFile::TagSource() const {
+    if (HasTags(format->metadata)) return format->metadata;
+    const int only = OnlyStream(*format);
+    return only >= 0 ? format->streams[only]->metadata : nullptr;
 }
 
 void MediaFile::SetStreamRead(int index, bool read) {

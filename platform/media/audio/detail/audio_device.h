@@ -42,6 +42,13 @@ public:
     static HRESULT Open(const PcmFormat& format, EndedCallback ended, LostCallback lost, std::unique_ptr<AudioDevice>* device);
     // Closes the device, which waits for its thread to finish the period in progress.
     ~AudioDevice();
+    // Destroys `device` on a thread of its own and waits for it at most `limit`. A device
+    // whose thread blocks for good (SDL writing into a pipe that nobody reads) is left to
+    // that thread, which closes it should the device ever return, or else to the operating
+    // system: its callbacks have stopped by the time this returns, and the process then ends
+    // without waiting on it (with its exit status, its own output flushed, and no exit
+    // handler registered before this one run).
+    static void CloseWithin(std::unique_ptr<AudioDevice> device, std::chrono::milliseconds limit);
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
@@ -80,6 +87,7 @@ private:
     AudioDevice(EndedCallback ended, LostCallback lost);
     static void SDLCALL FeedCallback(void* self, Uint8* stream, int length);
     void Feed(Uint8* stream, int length);
+    void BeginClose();
     // Device thread: true once SDL has stopped the device, reporting it the first time.
     bool NoticedLoss();
     // Device thread: false when the device is closing before it ever played.
@@ -104,7 +112,7 @@ private:
     EndedCallback ended;
     LostCallback lost;
     bool lostReported = false;  // device thread; reset by Reopen while no device thread runs
-    std::atomic<float> gain{1.0f};
+    std::atomic<double> gain{1.0};  // VolumeFactor of the volume
     size_t periodBytes = 0;
 
     // Until the first start, and then until a period of audio or the end of the stream is
@@ -116,7 +124,7 @@ private:
     std::atomic<bool> begun{false};
     bool startWanted = false;
     bool endSignalled = false;
-    bool closing = false;
+    std::atomic<bool> closing{false};  // read by the device thread without the lock
 
     // The clock and the end of stream, guarded by clockLock.
     mutable std::mutex clockLock;

@@ -45,11 +45,12 @@ public:
     // from its bit rate.
     REFERENCE_TIME StatedAudioEnd() const;
 
-    // The value of a tag of the file, or of its chosen audio or video stream; false when none
-    // of them has it. The key is compared without regard to case.
+    // The value of a tag of the media; false when it has none. The key is compared without
+    // regard to case. The media's tags are the container's, or, where the container has
+    // none and the file one stream (cover art aside), that stream's.
     bool Tag(const char* key, std::string* value) const;
-    // Every tag of the file and of its chosen audio stream (the file's first where both have
-    // a key), without the containers' own bookkeeping (encoder, brands, statistics).
+    // Every tag of the media, without the containers' own bookkeeping (encoder, brands,
+    // statistics).
     std::vector<std::pair<std::string, std::string>> Tags() const;
 
     // Starts or stops keeping packets of the stream for ReadPacket. Not while reading.
@@ -74,6 +75,7 @@ public:
 
 private:
     MediaFile(std::unique_ptr<FileInput> input, InputFormatOwner format);
+    const AVDictionary* TagSource() const;
 
     std::unique_ptr<FileInput> input;  // outlives the format context that reads through it
     InputFormatOwner format;

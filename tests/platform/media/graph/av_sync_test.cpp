@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "platform/dshow/event_codes.h"
 #include "platform/media/video/video_renderer.h"
 #include "tests/support/graph_run.h"
+#include "tests/support/recording_display.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -22,43 +21,16 @@ namespace {
 constexpr int kRate = 48000;
 constexpr size_t kFrameBytes = 4;  // 16-bit stereo
 
-// A display that notes the graph clock's time whenever a white picture reaches it.
-class ClockedDisplay final : public VideoDisplay {
-public:
-    explicit ClockedDisplay(VideoFrameSlot& slot) : slot(slot) {}
-    HRESULT SetOwner(OAHWND) override { return S_OK; }
-    HRESULT SetMessageDrain(OAHWND) override { return S_OK; }
-    HRESULT SetWindowStyle(LONG) override { return S_OK; }
-    HRESULT SetAutoShow(bool) override { return S_OK; }
-    HRESULT SetVisible(bool) override { return S_OK; }
-    bool Visible() const override { return false; }
-    HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return S_OK; }
-    HRESULT SetFullScreen(bool) override { return S_OK; }
-    bool FullScreen() const override { return false; }
-    void Starting() override {}
-    void FrameReady() override {
-        REFERENCE_TIME now = 0;
-        IReferenceClock* source = clock.load();
-        if (source == nullptr || FAILED(source->GetTime(&now)) || !slot.TakeLatest(&frame)) return;
+// The graph clock's times at which white pictures reached the recording display.
+std::vector<double> WhiteShownAt() {
+    std::vector<double> times;
+    for (const RecordedFrame& recorded : RecordingDisplay::Recorded()) {
+        const VideoFrame& frame = recorded.frame;
         const uint32_t centre = frame.pixels[static_cast<size_t>(frame.height / 2) * frame.width + frame.width / 2];
-        if (((centre >> 8) & 0xFF) < 128) return;
-        std::lock_guard<std::mutex> guard(lock);
-        whiteShownAt.push_back(static_cast<double>(now) / UNITS);
+        if (recorded.clockTime >= 0 && ((centre >> 8) & 0xFF) >= 128) times.push_back(static_cast<double>(recorded.clockTime) / UNITS);
     }
-
-    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot, FullScreenLeft) { return std::make_unique<ClockedDisplay>(slot); }
-    static std::atomic<IReferenceClock*> clock;
-    static std::mutex lock;
-    static std::vector<double> whiteShownAt;
-
-private:
-    VideoFrameSlot& slot;
-    VideoFrame frame;
-};
-
-std::atomic<IReferenceClock*> ClockedDisplay::clock{nullptr};
-std::mutex ClockedDisplay::lock;
-std::vector<double> ClockedDisplay::whiteShownAt;
+    return times;
+}
 
 // The seconds into the capture at which a click begins after at least 0.1 s of silence.
 std::vector<double> ClickOnsets(const std::vector<uint8_t>& capture) {
@@ -106,10 +78,9 @@ class AvSyncTest : public testing::TestWithParam<SyncCase> {
 protected:
     void SetUp() override {
         UseDiskAudio(scratch.File("played.raw"));
-        std::lock_guard<std::mutex> guard(ClockedDisplay::lock);
-        ClockedDisplay::whiteShownAt.clear();
+        RecordingDisplay::Forget();
     }
-    void TearDown() override { ClockedDisplay::clock = nullptr; }
+    void TearDown() override { RecordingDisplay::UseClock(nullptr); }
 
     MediaRuntime runtime;
     ScratchDirectory scratch;
@@ -133,20 +104,20 @@ TEST_P(AvSyncTest, EachWhitePictureIsShownWithinFortyMillisecondsOfItsClick) {
 
     ComPtr<IGraphBuilder> graph = NewGraph();
     ComPtr<IBaseFilter> video;
-    ASSERT_EQ((new VideoRenderer(&ClockedDisplay::Make))->InnerQueryInterface(IID_IBaseFilter, video.PutVoid()), S_OK);
+    ASSERT_EQ((new VideoRenderer(&RecordingDisplay::Make))->InnerQueryInterface(IID_IBaseFilter, video.PutVoid()), S_OK);
     ASSERT_EQ(graph->AddFilter(video.Get(), u"Clocked"), S_OK);
     ASSERT_EQ(graph->RenderFile(std::u16string(path.begin(), path.end()).c_str(), nullptr), S_OK);
     ComPtr<IBaseFilter> audio;
     ASSERT_EQ(graph->FindFilterByName(u"Audio Renderer", audio.Put()), S_OK);
     ComPtr<IReferenceClock> clock;
     ASSERT_EQ(audio.As(IID_IReferenceClock, &clock), S_OK);
-    ClockedDisplay::clock = clock.Get();
+    RecordingDisplay::UseClock(clock.Get());
     ComPtr<IMediaControl> control;
     ASSERT_EQ(graph.As(IID_IMediaControl, &control), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
     ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 40000));
     ASSERT_EQ(control->Stop(), S_OK);
-    ClockedDisplay::clock = nullptr;
+    RecordingDisplay::UseClock(nullptr);
     control.Reset();
     clock.Reset();
     audio.Reset();
@@ -155,8 +126,7 @@ TEST_P(AvSyncTest, EachWhitePictureIsShownWithinFortyMillisecondsOfItsClick) {
 
     std::vector<double> clicks = ClickOnsets(ReadBytes(scratch.File("played.raw")));
     TakeOutPausedLeadIn(&clicks, test.clicks.front());
-    std::lock_guard<std::mutex> guard(ClockedDisplay::lock);
-    const std::vector<double>& shown = ClockedDisplay::whiteShownAt;
+    const std::vector<double> shown = WhiteShownAt();
     ASSERT_EQ(shown.size(), test.whitePictures) << "a white picture at every whole second";
     ASSERT_EQ(clicks.size(), test.clicks.size());
     for (size_t i = 0; i < clicks.size(); ++i) {

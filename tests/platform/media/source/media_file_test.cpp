@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "platform/dshow/errors.h"
 #include "platform/media/source/detail/media_file.h"
@@ -35,6 +38,44 @@ TEST_F(MediaFileTest, ReadsTagsOfTheFileAndFailsForAbsentOnes) {
         EXPECT_EQ(value, expected);
     }
     EXPECT_FALSE(file->Tag("album", &value));
+}
+
+// A Matroska file whose audio track was titled "English" once showed "Title: English".
+TEST_F(MediaFileTest, TheMediaTagsAreTheContainersAndAStreamsOnlyWhereItIsTheFilesOneStream) {
+    struct Case {
+        const char* name;
+        MediaRecipe recipe;
+        const char* title;  // null: none
+    };
+    const auto recipe = [](const char* container, const char* encoder, std::map<std::string, std::string> tags,
+                           std::map<std::string, std::string> audioTags, bool withVideo) {
+        MediaRecipe made = AudioRecipe(container, encoder, "", 44100, 2, 0.5);
+        made.tags = std::move(tags);
+        made.audioTags = std::move(audioTags);
+        made.withVideo = withVideo;
+        return made;
+    };
+    const Case cases[] = {
+        {"the file's title, not its track's", recipe("matroska", "flac", {{"title", "Film"}}, {{"title", "English"}}, true),
+         "Film"},
+        {"a track's title with others beside it", recipe("matroska", "flac", {}, {{"title", "English"}}, true), nullptr},
+        {"the one stream's tags stand for the file's", recipe("matroska", "flac", {}, {{"title", "Song"}}, false),
+         "Song"},
+        {"Ogg keeps the file's tags on its stream", recipe("ogg", "libvorbis", {{"title", "Song"}}, {}, false), "Song"},
+        {"FLAC", recipe("flac", "flac", {{"title", "Song"}}, {}, false), "Song"},
+    };
+    for (const Case& c : cases) {
+        if (!EncoderAvailable(c.recipe.audioEncoder)) continue;
+        std::unique_ptr<MediaFile> file;
+        ASSERT_EQ(MediaFile::Open(Make("tagged." + c.recipe.container, c.recipe), &file, nullptr), S_OK) << c.name;
+        const std::string expected = c.title != nullptr ? c.title : "(none)";
+        std::string value = "(none)";
+        file->Tag("title", &value);
+        EXPECT_EQ(value, expected) << c.name;
+        const auto tags = file->Tags();
+        const auto title = std::find_if(tags.begin(), tags.end(), [](const auto& tag) { return tag.first == "title"; });
+        EXPECT_EQ(title != tags.end() ? title->second : "(none)", expected) << c.name << ": every tag";
+    }
 }
 
 TEST_F(MediaFileTest, ReportsDurationAndStreams) {

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstring>
 #include <future>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "platform/media/source/media_source.h"
 #include "platform/media/video/video_renderer.h"
 #include "tests/support/graph_run.h"
+#include "tests/support/recording_display.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -37,51 +37,16 @@ struct ShownFrame {
     PatternReading reading;
 };
 
-// A display that takes every frame out of the slot as it is published and records it.
-class RecordingDisplay final : public VideoDisplay {
-public:
-    explicit RecordingDisplay(VideoFrameSlot& slot) : slot(slot) {}
-    HRESULT SetOwner(OAHWND) override { return S_OK; }
-    HRESULT SetMessageDrain(OAHWND) override { return S_OK; }
-    HRESULT SetWindowStyle(LONG) override { return S_OK; }
-    HRESULT SetAutoShow(bool) override { return S_OK; }
-    HRESULT SetVisible(bool) override { return S_OK; }
-    bool Visible() const override { return false; }
-    HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return S_OK; }
-    HRESULT SetFullScreen(bool) override { return S_OK; }
-    bool FullScreen() const override { return false; }
-    void Starting() override {}
-    void FrameReady() override {
-        VideoFrame& frame = taken;
-        if (!slot.TakeLatest(&frame)) return;
+// What the recording display was handed, oldest first.
+std::vector<ShownFrame> Shown() {
+    std::vector<ShownFrame> shown;
+    for (const RecordedFrame& recorded : RecordingDisplay::Recorded()) {
+        const VideoFrame& frame = recorded.frame;
         const auto pixel = [&](int x, int y) { return frame.pixels[static_cast<size_t>(y) * frame.width + x]; };
-        std::lock_guard<std::mutex> guard(Lock());
-        Frames().push_back({frame.start, ReadQuadrantPattern(pixel, 0, 0, frame.width, frame.height)});
+        shown.push_back({frame.start, ReadQuadrantPattern(pixel, 0, 0, frame.width, frame.height)});
     }
-
-    // Every display of the process records into one list.
-    static std::vector<ShownFrame> Shown() {
-        std::lock_guard<std::mutex> guard(Lock());
-        return Frames();
-    }
-    static void Forget() {
-        std::lock_guard<std::mutex> guard(Lock());
-        Frames().clear();
-    }
-    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot, FullScreenLeft) { return std::make_unique<RecordingDisplay>(slot); }
-
-private:
-    static std::mutex& Lock() {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::vector<ShownFrame>& Frames() {
-        static std::vector<ShownFrame> frames;
-        return frames;
-    }
-    VideoFrameSlot& slot;
-    VideoFrame taken;
-};
+    return shown;
+}
 
 // A pinless filter whose clock the test sets; added first, it becomes the graph's clock.
 class ManualClock final : public FilterBase, public IReferenceClock {
@@ -117,7 +82,7 @@ int PictureOf(REFERENCE_TIME start) { return static_cast<int>(start / kPictureTi
 
 std::vector<int> ShownPictures() {
     std::vector<int> pictures;
-    for (const ShownFrame& frame : RecordingDisplay::Shown()) pictures.push_back(PictureOf(frame.start));
+    for (const ShownFrame& frame : Shown()) pictures.push_back(PictureOf(frame.start));
     return pictures;
 }
 
@@ -391,7 +356,7 @@ TEST_P(VideoRendererClockTest, FramesAreShownAtTheirTimeAndLateOnesDropped) {
         EXPECT_EQ(ShownPictures(), step.shown) << "at " << step.clockSeconds << " s";
         EXPECT_EQ(completed, step.completed) << "at " << step.clockSeconds << " s";
     }
-    for (const ShownFrame& frame : RecordingDisplay::Shown()) {
+    for (const ShownFrame& frame : Shown()) {
         EXPECT_TRUE(frame.reading.coloursInPlace);
         EXPECT_EQ(frame.reading.picture, PictureOf(frame.start)) << "the picture carries its own time";
     }
@@ -456,14 +421,14 @@ TEST_F(VideoRendererTest, PausedTheStateIsReachedOnceTheFirstPictureIsOnShow) {
     FILTER_STATE reached = State_Stopped;
     EXPECT_EQ(renderer->GetState(5000, &reached), S_OK);
     EXPECT_EQ(reached, State_Paused);
-    EXPECT_FALSE(RecordingDisplay::Shown().empty());
+    EXPECT_FALSE(Shown().empty());
 }
 
 TEST_F(VideoRendererTest, RunFromStoppedStartsTheSoundOnlyOnceTheFirstPictureIsOnShow) {
     AddRecordingRenderer();
     ASSERT_EQ(graph->RenderFile(Wide(Film(1.0, true)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
-    const std::vector<ShownFrame> shown = RecordingDisplay::Shown();
+    const std::vector<ShownFrame> shown = Shown();
     ASSERT_FALSE(shown.empty()) << "the audio clock would otherwise run ahead of a picture still being decoded";
     EXPECT_EQ(shown.front().reading.picture, 0);
 }
@@ -472,17 +437,17 @@ TEST_F(VideoRendererTest, SeekingWhilePausedShowsThePictureAtTheTargetAndPlaysOn
     AddRecordingRenderer();
     ASSERT_EQ(graph->RenderFile(Wide(Film(2.0)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Pause(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); })) << "paused, the first picture shows";
+    ASSERT_TRUE(WaitFor([] { return !Shown().empty(); })) << "paused, the first picture shows";
     ComPtr<IMediaPosition> position;
     ASSERT_EQ(graph.As(IID_IMediaPosition, &position), S_OK);
     ASSERT_EQ(position->put_CurrentPosition(1.55), S_OK);
-    ASSERT_TRUE(WaitFor([] { return RecordingDisplay::Shown().size() >= 2; }));
-    const ShownFrame target = RecordingDisplay::Shown()[1];
+    ASSERT_TRUE(WaitFor([] { return Shown().size() >= 2; }));
+    const ShownFrame target = Shown()[1];
     EXPECT_EQ(target.reading.picture, 15) << "the picture on screen at 1.55 s, decoded on from the key picture at 1 s";
     EXPECT_EQ(target.start, 15 * kPictureTime - static_cast<REFERENCE_TIME>(1.55 * UNITS)) << "times from the target";
     ASSERT_EQ(control->Run(), S_OK);
     ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
-    const std::vector<ShownFrame> shown = RecordingDisplay::Shown();
+    const std::vector<ShownFrame> shown = Shown();
     EXPECT_GE(shown.back().reading.picture, 17);
     for (size_t i = 2; i < shown.size(); ++i) EXPECT_GT(shown[i].reading.picture, shown[i - 1].reading.picture);
 }
@@ -500,9 +465,9 @@ TEST_F(VideoRendererTest, BottomUpRowsAreShownUpright) {
     MakeVideoType(&bottomUp, MEDIASUBTYPE_RGB32, 128, 96, 32, BI_RGB);
     ASSERT_EQ(graph->ConnectDirect(output.Get(), input.Get(), &bottomUp), S_OK);
     ASSERT_EQ(control->Pause(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); }));
-    EXPECT_TRUE(RecordingDisplay::Shown()[0].reading.coloursInPlace) << "red top left, green top right, blue bottom left";
-    EXPECT_EQ(RecordingDisplay::Shown()[0].reading.picture, 0);
+    ASSERT_TRUE(WaitFor([] { return !Shown().empty(); }));
+    EXPECT_TRUE(Shown()[0].reading.coloursInPlace) << "red top left, green top right, blue bottom left";
+    EXPECT_EQ(Shown()[0].reading.picture, 0);
 }
 
 TEST_F(VideoRendererTest, StopWhileFramesWaitForTheirTimeReturnsAtOnceAndPlaysAgainFromTheStart) {
@@ -510,14 +475,14 @@ TEST_F(VideoRendererTest, StopWhileFramesWaitForTheirTimeReturnsAtOnceAndPlaysAg
     AddRecordingRenderer();
     ASSERT_EQ(graph->RenderFile(Wide(Film(1.0)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); }));
+    ASSERT_TRUE(WaitFor([] { return !Shown().empty(); }));
     // Time for the source to fill every buffer and wait for another.
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(StopsWithin(5s));
     RecordingDisplay::Forget();
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); }));
-    EXPECT_EQ(RecordingDisplay::Shown()[0].reading.picture, 0);
+    ASSERT_TRUE(WaitFor([] { return !Shown().empty(); }));
+    EXPECT_EQ(Shown()[0].reading.picture, 0);
     clock->Set(10.0);
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 5000));
 }
@@ -526,7 +491,7 @@ TEST_F(VideoRendererTest, StopDuringPlaybackWithSoundReturnsPromptly) {
     AddRecordingRenderer();
     ASSERT_EQ(graph->RenderFile(Wide(Film(2.0, true)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return RecordingDisplay::Shown().size() >= 3; }));
+    ASSERT_TRUE(WaitFor([] { return Shown().size() >= 3; }));
     EXPECT_TRUE(StopsWithin(5s));
 }
 
