@@ -92,14 +92,6 @@ protected:
         return path;
     }
 
-    // From the driver: a rectangle of the main window's top-level X window on the screen, from
-    // where the X server has the window now.
-    XRect OnScreen(const XRect& inTopLevel) {
-        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
-        const XRect window = client->ClientRect(native).value_or(XRect{});
-        return XRect{window.left + inTopLevel.left, window.top + inTopLevel.top, window.left + inTopLevel.right,
-                     window.top + inTopLevel.bottom};
-    }
     // `control` points at a handle in `player`, which is read on the GUI thread.
     XRect ControlOnScreen(HWND* control) {
         return OnScreen(Gui([control] {
@@ -130,19 +122,6 @@ protected:
             const QSize size = Own(player.mainWindow)->Widget()->size();
             return size.width() == width && size.height() == height;
         }));
-    }
-
-    // From the driver: the video's box in the main window's top-level window, as the layout
-    // places it for the client area's present size.
-    XRect VideoInTopLevel() {
-        return Gui([] {
-            RECT client = {};
-            GetClientRect(player.mainWindow, &client);
-            const ControlBox video = ComputeLayout(client.right, client.bottom, player.rowHeight, player.hasVideo,
-                                                   player.videoWidth, player.videoHeight)
-                                         .video;
-            return XRect{video.x, video.y, video.x + video.width, video.y + video.height};
-        });
     }
 
     // From the driver: the managed window that covers the screen in the full-screen state, or 0.
@@ -389,7 +368,7 @@ TEST_F(Controls, RightClicksBesideAndOnTheVideoSwitchTheHomeSize) {
         const RECT home = Gui([] { return player.homeRect; });
         const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
         const std::optional<XRect> outer = client->OuterRect(native);
-        const XRect video = VideoInTopLevel();
+        const XRect video = VideoInClient();
         ASSERT_GE(video.left, 20) << "the narrow video leaves the window's background beside it";
         const XRect beside = OnScreen(XRect{video.left / 2 - 1, video.top + 10, video.left / 2 + 1, video.top + 12});
         ClickAt(beside, "3");

@@ -68,24 +68,6 @@ protected:
         return InProcessPlayerTest::Start(path);
     }
 
-    uint32_t MainNative() { return Gui([] { return Own(player.mainWindow)->NativeId(); }); }
-    // From the driver: a rectangle of the main window's client area on the screen.
-    XRect OnScreen(const XRect& inClient) {
-        const XRect window = client->ClientRect(MainNative()).value_or(XRect{});
-        return XRect{window.left + inClient.left, window.top + inClient.top, window.left + inClient.right,
-                     window.top + inClient.bottom};
-    }
-    // The video's box in the client area, as the layout places it now.
-    XRect VideoInClient() {
-        return Gui([] {
-            RECT area = {};
-            GetClientRect(player.mainWindow, &area);
-            const ControlBox video = ComputeLayout(area.right, area.bottom, player.rowHeight, player.hasVideo,
-                                                   player.videoWidth, player.videoHeight)
-                                         .video;
-            return XRect{video.x, video.y, video.x + video.width, video.y + video.height};
-        });
-    }
     // The point a little inside the note's box, at the client area's top-left.
     XRect NoteCorner() {
         const int inset = Gui([] { return player.rowHeight / 2 + 2; });

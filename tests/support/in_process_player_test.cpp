@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/layout.h"
 #include "app/player_state.h"
+#include "platform/win32/classes/window.h"
 #include "platform/win32/windows/window_table.h"
 #include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
@@ -22,6 +24,24 @@ void InProcessPlayerTest::SetUp() {
 InProcessPlayer& InProcessPlayerTest::Start(const std::string& path) {
     run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
     return *run;
+}
+
+uint32_t InProcessPlayerTest::MainNative() { return Gui([] { return Own(player.mainWindow)->NativeId(); }); }
+
+XRect InProcessPlayerTest::OnScreen(const XRect& inClient) {
+    const XRect window = client->ClientRect(MainNative()).value_or(XRect{});
+    return XRect{window.left + inClient.left, window.top + inClient.top, window.left + inClient.right,
+                 window.top + inClient.bottom};
+}
+
+XRect InProcessPlayerTest::VideoInClient() {
+    return Gui([] {
+        RECT area = {};
+        GetClientRect(player.mainWindow, &area);
+        const ControlBox video =
+            ComputeLayout(area.right, area.bottom, player.rowHeight, player.hasVideo, player.videoWidth, player.videoHeight).video;
+        return XRect{video.x, video.y, video.x + video.width, video.y + video.height};
+    });
 }
 
 double InProcessPlayerTest::GraphPosition() {

@@ -28,6 +28,14 @@ protected:
         return run->WaitOnGuiThread(condition, timeout);
     }
 
+    // From the driver: the main window's top-level X window.
+    uint32_t MainNative();
+    // From the driver: a rectangle of the main window's client area on the screen, from where
+    // the X server has the window now.
+    XRect OnScreen(const XRect& inClient);
+    // From the driver: the video's box in the main window's client area, as the layout places
+    // it for the client area's present size.
+    XRect VideoInClient();
     // From the driver: the graph's own idea of the position.
     double GraphPosition();
     // From the driver: waits until the play button shows `text`.

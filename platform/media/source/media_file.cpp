@@ -158,11 +158,7 @@ MediaFile::MediaFile(std::unique_ptr<FileInput> opened, InputFormatOwner context
     streamRead.assign(format->nb_streams, false);
 }
 
-MediaFile::~MediaFile() {
-    for (auto& queue : waiting) {
-        for (AVPacket* packet : queue) av_packet_free(&packet);
-    }
-}
+MediaFile::~MediaFile() = default;
 
 REFERENCE_TIME MediaFile::Duration() const {
     const REFERENCE_TIME whole = CheckedLength(format->duration, AVRational{1, AV_TIME_BASE});
@@ -210,17 +206,15 @@ void MediaFile::SetStreamRead(int index, bool read) {
     std::lock_guard<std::mutex> guard(readLock);
     streamRead[index] = read;
     format->streams[index]->discard = read ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    for (AVPacket* packet : waiting[index]) av_packet_free(&packet);
     waiting[index].clear();
 }
 
 int MediaFile::ReadPacket(int index, AVPacket* packet) {
     std::lock_guard<std::mutex> guard(readLock);
     if (!waiting[index].empty()) {
-        AVPacket* next = waiting[index].front();
+        const PacketOwner next = std::move(waiting[index].front());
         waiting[index].pop_front();
-        av_packet_move_ref(packet, next);
-        av_packet_free(&next);
+        av_packet_move_ref(packet, next.get());
         return 0;
     }
     while (!fileEnded) {
@@ -235,10 +229,10 @@ int MediaFile::ReadPacket(int index, AVPacket* packet) {
         if (read) joints.Mend(packet, *format->streams[other]);
         if (other == index) return 0;
         if (read) {
-            AVPacket* kept = av_packet_alloc();
-            if (kept != nullptr) {
-                av_packet_move_ref(kept, packet);
-                waiting[other].push_back(kept);
+            PacketOwner kept(av_packet_alloc());
+            if (kept) {
+                av_packet_move_ref(kept.get(), packet);
+                waiting[other].push_back(std::move(kept));
             }
         }
         av_packet_unref(packet);
@@ -248,10 +242,7 @@ int MediaFile::ReadPacket(int index, AVPacket* packet) {
 
 HRESULT MediaFile::Seek(REFERENCE_TIME position) {
     std::lock_guard<std::mutex> guard(readLock);
-    for (auto& queue : waiting) {
-        for (AVPacket* packet : queue) av_packet_free(&packet);
-        queue.clear();
-    }
+    for (auto& queue : waiting) queue.clear();
     fileEnded = false;
     const REFERENCE_TIME mended = SaturatedSum(origin, position < 0 ? 0 : position);
     const int64_t target = av_rescale(joints.FileTimeOf(mended), AV_TIME_BASE, UNITS);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/task_string.h"
+#include "platform/com/com_ptr.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/source/media_source.h"
 
@@ -69,14 +70,13 @@ void SourceStreamPin::Stream(REFERENCE_TIME segmentStart) {
             ended = true;
             break;
         }
-        IMediaSample* sample = nullptr;
+        ComPtr<IMediaSample> sample;
         // Fails once the allocator is decommitted: the filter is stopping.
-        if (FAILED(GetOutputBuffer(&sample, nullptr, nullptr, 0))) return;
-        const Filling filling = Fill(sample, segmentStart);
+        if (FAILED(GetOutputBuffer(sample.Put(), nullptr, nullptr, 0))) return;
+        const Filling filling = Fill(sample.Get(), segmentStart);
         ended = filling.ended;
         if (filling.filled && first) sample->SetDiscontinuity(TRUE);
-        const HRESULT delivered = filling.filled ? PassSample(sample) : S_OK;
-        sample->Release();
+        const HRESULT delivered = filling.filled ? PassSample(sample.Get()) : S_OK;
         if (FAILED(delivered)) return;
         first = first && !(filling.filled && delivered == S_OK);
     }

@@ -83,7 +83,7 @@ private:
     int videoStream = -1;
     REFERENCE_TIME origin = 0;  // the start of the file, in the streams' time
     std::mutex readLock;
-    std::vector<std::deque<AVPacket*>> waiting;  // per stream; empty for a stream not read
+    std::vector<std::deque<PacketOwner>> waiting;  // per stream; empty for a stream not read
     std::vector<bool> streamRead;
     bool fileEnded = false;
     TimeJoints joints;

@@ -62,7 +62,7 @@ public:
 
 private:
     struct Entry {
-        IMediaSample* sample = nullptr;
+        ComPtr<IMediaSample> sample;
         VideoPictureFormat format;
     };
     struct FrameTimes {
@@ -90,8 +90,8 @@ private:
     // The stream time now; false without a clock.
     bool StreamTime(REFERENCE_TIME* now) const;
     Entry PopFront();
-    // Empties the queue into `taken`; returns how many.
-    int TakeAll(std::array<Entry, kCapacity>* taken);
+    // Empties the queue into `taken`, whose samples the caller releases without the lock.
+    void TakeAll(std::array<Entry, kCapacity>* taken);
     void ResetStream();
 
     VideoFrameSlot* const slot;
