@@ -49,12 +49,15 @@ void TimeJoints::Mend(AVPacket* packet, const AVStream& of) {
         packet->pts = packet->dts;
     }
     const int index = packet->stream_index;
-    if (index >= 0 && static_cast<size_t>(index) < streams.size()) {
+    const AVMediaType type = of.codecpar->codec_type;
+    // Subtitles come and go at times of their own, and only move with the others.
+    const bool watched = type == AVMEDIA_TYPE_AUDIO || type == AVMEDIA_TYPE_VIDEO;
+    if (watched && index >= 0 && static_cast<size_t>(index) < streams.size()) {
         // Decoding times never run back within a stream; presentation times do, for pictures
         // decoded ahead of their turn, so only a leap ahead shows in them.
         if (hasDecoded) {
             StreamEnd& stream = streams[static_cast<size_t>(index)];
-            stream.longestStepBack = of.codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? kLongestOverlap : kLongestReorder;
+            stream.longestStepBack = type == AVMEDIA_TYPE_AUDIO ? kLongestOverlap : kLongestReorder;
             Follow(&stream, packet, decoded, timeBase);
         } else if (hasPresented) {
             const REFERENCE_TIME move = MoveFor(nullptr, presented);
