@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
+#include "app/track_controls.h"
 #include "app/volume.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
@@ -68,13 +69,15 @@ LRESULT OnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         ChangeVolume(VolumeSteps(wParam));
         return 0;
     }
-    if (wParam != u'>' && wParam != u'<') return DefWindowProcW(window, message, wParam, lParam);
-    // A held key moves once, not through the whole queue.
+    if (wParam != u'>' && wParam != u'<' && wParam != u'#') return DefWindowProcW(window, message, wParam, lParam);
+    // A held key moves once, not through the whole queue or every track.
     if ((lParam & kKeyWasDown) != 0) return 0;
     if (wParam == u'>') {
         GoToNextFile();
-    } else {
+    } else if (wParam == u'<') {
         GoToPreviousFile();
+    } else {
+        StepAudioTrack();
     }
     return 0;
 }

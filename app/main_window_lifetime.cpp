@@ -5,6 +5,7 @@
 #include "app/media_information.h"
 #include "app/on_screen_display.h"
 #include "app/placement.h"
+#include "app/track_controls.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
 #include "app/unplayable_file.h"
@@ -146,6 +147,7 @@ LRESULT OnCreate(HWND window) {
     ShowDuration();
     StartPlayback(window);
     PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious(), PlayedVolume);
+    FindMediaTracks();
     return 0;
 }
 
@@ -163,6 +165,7 @@ LRESULT OnDestroy(HWND window) {
     ReleaseIfSet(player.mediaEvents);
     ReleaseIfSet(player.mediaControl);
     ReleaseIfSet(player.videoWindow);
+    ReleaseIfSet(player.mediaTracks);
     ReleaseIfSet(player.graph);
     CoUninitialize();
     DeleteObject(player.normalFont);

@@ -8,6 +8,7 @@
 #include "platform/dshow/control.h"
 #include "platform/dshow/graph.h"
 #include "platform/dshow/seeking.h"
+#include "platform/media/source/media_tracks.h"
 #include "platform/win32/base/types.h"
 
 // The first four fields belong to the whole run; every other one to one window lifetime, and
@@ -37,6 +38,7 @@ struct PlayerState {
     IBasicAudio* basicAudio = nullptr;
     IBasicVideo* basicVideo = nullptr;
     IVideoWindow* videoWindow = nullptr;
+    IMediaTracks* mediaTracks = nullptr;  // the source's, when it has tracks to choose
 
     bool hasAudio = false;
     int32_t videoWidth = 0;

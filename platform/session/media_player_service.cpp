@@ -156,6 +156,19 @@ void MediaPlayerService::Refresh() {
     announcedStatus = status;
     screenSaver.Hold(graph.HasVideo() && now.running);
 }
+
+void MediaPlayerService::SetLanguage(const WCHAR* language) {
+    const QString text = QString::fromUtf16(language);
+    const QString key = QStringLiteral("xesam:language");
+    if (metadata.value(key).toString() == text) return;
+    if (text.isEmpty()) {
+        metadata.remove(key);
+    } else {
+        metadata.insert(key, text);
+    }
+    AnnounceChanges(kPlayerInterface, {{QStringLiteral("Metadata"), metadata}});
+}
+
 void MediaPlayerService::AnnounceChanges(const QString& interfaceName, const QVariantMap& changed) {
     if (changed.isEmpty()) return;
     QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
