@@ -3,6 +3,8 @@
 #include "app/controls.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
+#include "app/statistics_overlay.h"
+#include "app/track_controls.h"
 #include "app/volume.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
@@ -25,6 +27,10 @@ bool Toggles(WPARAM key, bool repeated, bool control) {
     }
     if (key == 'F') {
         if (player.hasVideo) ToggleFullScreen();
+        return true;
+    }
+    if (key == 'I') {
+        ToggleStatistics();
         return true;
     }
     return false;
@@ -68,13 +74,15 @@ LRESULT OnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         ChangeVolume(VolumeSteps(wParam));
         return 0;
     }
-    if (wParam != u'>' && wParam != u'<') return DefWindowProcW(window, message, wParam, lParam);
-    // A held key moves once, not through the whole queue.
+    if (wParam != u'>' && wParam != u'<' && wParam != u'#') return DefWindowProcW(window, message, wParam, lParam);
+    // A held key moves once, not through the whole queue or every track.
     if ((lParam & kKeyWasDown) != 0) return 0;
     if (wParam == u'>') {
         GoToNextFile();
-    } else {
+    } else if (wParam == u'<') {
         GoToPreviousFile();
+    } else {
+        StepAudioTrack();
     }
     return 0;
 }

@@ -5,7 +5,9 @@
 #include "app/media_information.h"
 #include "app/on_screen_display.h"
 #include "app/placement.h"
+#include "app/track_controls.h"
 #include "app/player_state.h"
+#include "app/statistics_overlay.h"
 #include "app/queue_controls.h"
 #include "app/unplayable_file.h"
 #include "app/volume.h"
@@ -18,6 +20,7 @@
 #include "platform/win32/classes/window.h"
 #include "platform/win32/desktop/scroll_bar.h"
 #include "platform/win32/process/entry.h"
+#include "platform/win32/shell/drop_files.h"
 #include "platform/win32/windows/gdi.h"
 #include "platform/win32/windows/message_loop.h"
 #include "platform/win32/windows/timer.h"
@@ -126,6 +129,7 @@ LRESULT OnCreate(HWND window) {
     CreateControls(window);
     CreateFonts();
     CreateOnScreenDisplay(window);
+    CreateStatisticsOverlay(window);
     SetUpSeekBar(window);
     ShowPathAndCaption(window);
     if (!ConnectGraph(window) || !InsertAmplifier()) {
@@ -145,13 +149,16 @@ LRESULT OnCreate(HWND window) {
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
+    DragAcceptFiles(window, TRUE);
     PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious(), PlayedVolume);
+    FindMediaTracks();
     return 0;
 }
 
 LRESULT OnDestroy(HWND window) {
     WithdrawMediaWindow();
     KillTimer(window, 1);
+    EndStatistics();
     if (player.videoWindow != nullptr) {
         player.videoWindow->put_Visible(OAFALSE);
         player.videoWindow->put_Owner(0);
@@ -163,6 +170,7 @@ LRESULT OnDestroy(HWND window) {
     ReleaseIfSet(player.mediaEvents);
     ReleaseIfSet(player.mediaControl);
     ReleaseIfSet(player.videoWindow);
+    ReleaseIfSet(player.mediaTracks);
     ReleaseIfSet(player.graph);
     CoUninitialize();
     DeleteObject(player.normalFont);

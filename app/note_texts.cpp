@@ -60,3 +60,20 @@ void BuildSeekNote(double position, double duration, WideText* text) {
     AppendClock(duration, text);
     text->Append(0);
 }
+
+void BuildTrackNote(const WCHAR* kind, int32_t track, int32_t count, const WCHAR* language, const WCHAR* title,
+                    WideText* text) {
+    text->Clear();
+    AppendUnits(kind, text);
+    text->Append(u' ');
+    AppendDigits(track + 1, 1, text);
+    text->Append(u" of ", 4);
+    AppendDigits(count, 1, text);
+    const bool named = language[0] != 0;
+    const bool titled = title[0] != 0;
+    if (named || titled) text->Append(u": ", 2);
+    AppendUnits(language, text);
+    if (named && titled) text->Append(u", ", 2);
+    AppendUnits(title, text);
+    text->Append(0);
+}

@@ -8,6 +8,7 @@
 #include "app/covered_window_escape.h"
 #include "app/on_screen_display.h"
 #include "app/player_state.h"
+#include "app/statistics_overlay.h"
 #include "app/queue_controls.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
@@ -17,9 +18,10 @@ bool PollAndCheckStall() {
     if (player.mediaPosition != nullptr) player.mediaPosition->get_CurrentPosition(&player.currentPosition);
     if (!player.isPlaying) return false;
     // A moving position counts as progress for a file with audio only when audio buffers
-    // went through the amplifier since the last moving tick.
+    // went through the amplifier since the last moving tick, until the sound has ended: the
+    // pictures of a film may well outlast it.
     const bool stalled = player.currentPosition == player.lastPosition ||
-                         (player.hasAudio && !audioSeen.load(std::memory_order_relaxed));
+                         (player.hasAudio && !player.audioEnded && !audioSeen.load(std::memory_order_relaxed));
     if (stalled) return --player.stallCountdown <= 0;
     player.lastPosition = player.currentPosition;
     player.stallCountdown = kStallTicks;
@@ -44,5 +46,6 @@ LRESULT OnTimer() {
     SetWindowTextW(player.positionEdit, player.textBuffer.Data());
     EscapeStep();
     TickOnScreenDisplay();
+    TickStatistics();
     return 0;
 }

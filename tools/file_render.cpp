@@ -25,6 +25,7 @@ extern "C" {
 #include "platform/media/audio_file/audio_file_renderer.h"
 #include "platform/media/graph/render_failure.h"
 #include "platform/media/source/media_source.h"
+#include "tools/audio_track.h"
 #include "tools/progress_line.h"
 #include "tools/render_help.h"
 #include "tools/replacing_file.h"
@@ -131,14 +132,14 @@ std::string Described(const AudioFileType& type, const AudioEncoding& encoding) 
     return text + ", " + std::to_string(encoding.sampleRate) + " Hz, " + std::to_string(encoding.layout.nb_channels) + " channels";
 }
 
-void PrintSummary(const char* output, const AudioFileType& type, const AudioFileSummary& summary) {
-    std::printf("Wrote %s: %s, %.3f s, peak %.1f dBFS, %.1f LUFS\n", output, Described(type, summary.encoding).c_str(),
-                static_cast<double>(summary.length) / UNITS, 20.0 * std::log10(summary.peak), summary.loudness);
+void PrintSummary(const char* output, const AudioFileType& type, const AudioFileSummary& summary, const std::string& track) {
+    std::printf("Wrote %s: %s, %.3f s, peak %.1f dBFS, %.1f LUFS%s\n", output, Described(type, summary.encoding).c_str(),
+                static_cast<double>(summary.length) / UNITS, 20.0 * std::log10(summary.peak), summary.loudness, track.c_str());
 }
 
 }  // namespace
 
-int RenderToFile(const char* input, const char* output, bool overwrite) {
+int RenderToFile(const char* input, const char* output, bool overwrite, int audioTrack) {
     const AudioFileType* type = AudioFileTypeOfName(output);
     if (type == nullptr) {
         std::fprintf(stderr, "lumora-render: %s: the name must end in .wav, .flac, .ogg, .opus, .mp3 or .m4a\n%s", output, kRenderUsage);
@@ -158,6 +159,7 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
     const HRESULT opened = CreateMediaSource(WideFromPathBytes(input).c_str(), built.source.Put());
     if (FAILED(opened)) return Fail(input, RenderFailureReason(opened));
     built.graph->AddFilter(built.source.Get(), WideFromPathBytes(input).c_str());
+    if (audioTrack != 0 && !ChooseAudioTrack(built.source.Get(), audioTrack, input)) return 1;
     ComPtr<AudioFileRenderer> renderer;
     AudioFileRenderer::Create(AudioFileTarget{file->Descriptor(), type, MediaSourceTags(built.source.Get())}, &renderer);
     built.graph->AddFilter(renderer.Get(), u"Audio File Renderer");
@@ -171,6 +173,6 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
     const AudioFileSummary summary = renderer->Summary();
     if (!CheckDecodedSound(built.graph.Get(), input)) return 1;
     if (!file->Commit(&reason)) return Fail(output, reason);
-    PrintSummary(output, *type, summary);
+    PrintSummary(output, *type, summary, AudioTrackText(built.graph.Get()));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include "platform/media/graph/library_messages.h"
 #include "platform/media/graph/media_classes.h"
 #include "platform/media/graph/render_failure.h"
+#include "tools/audio_track.h"
 #include "tools/file_render.h"
 #include "tools/render_help.h"
 #include "tools/sound_decoded.h"
@@ -64,8 +66,8 @@ DWORD PrintAudioFormat(IGraphBuilder* graph) {
     }
     WAVEFORMATEX wave{};
     std::memcpy(&wave, type.pbFormat, WAVEFORMAT_MIN_SIZE);
-    std::printf("Audio: %u Hz, %u channels, %u-bit %s\n", wave.nSamplesPerSec, wave.nChannels, wave.wBitsPerSample,
-                wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM");
+    std::printf("Audio: %u Hz, %u channels, %u-bit %s%s\n", wave.nSamplesPerSec, wave.nChannels, wave.wBitsPerSample,
+                wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM", AudioTrackText(graph).c_str());
     return wave.nSamplesPerSec;
 }
 
@@ -180,14 +182,24 @@ int Render(const char* name) {
 struct Arguments {
     const char* input = nullptr;
     const char* output = nullptr;
+    int audioTrack = 0;  // from 1; 0 for the file's own choice
     bool overwrite = false;
     bool libraryMessages = false;
     bool help = false;
     bool version = false;
 };
 
-// "--help" or "--version" alone, or options (-f, -o OUT, -v) before one FILE; false for
-// anything else.
+// A track number: digits only, from 1 to 9999.
+bool ParseTrack(const char* text, int* track) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || text[0] < '0' || text[0] > '9' || value < 1 || value > 9999) return false;
+    *track = static_cast<int>(value);
+    return true;
+}
+
+// "--help" or "--version" alone, or options (-f, -a N, -o OUT, -v) before one FILE; -f and -a
+// only with -o. False for anything else.
 bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         arguments->help = true;
@@ -199,9 +211,11 @@ bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     }
     int option = 0;
     // "+": options end at the first file name, as POSIX has it.
-    while ((option = getopt(argc, argv, "+fo:v")) != -1) {
+    while ((option = getopt(argc, argv, "+fa:o:v")) != -1) {
         if (option == 'f') {
             arguments->overwrite = true;
+        } else if (option == 'a') {
+            if (!ParseTrack(optarg, &arguments->audioTrack)) return false;
         } else if (option == 'v') {
             arguments->libraryMessages = true;
         } else if (option == 'o') {
@@ -210,7 +224,8 @@ bool ParseArguments(int argc, char** argv, Arguments* arguments) {
             return false;
         }
     }
-    if (optind != argc - 1 || (arguments->overwrite && arguments->output == nullptr)) return false;
+    const bool writing = arguments->output != nullptr;
+    if (optind != argc - 1 || (arguments->overwrite && !writing) || (arguments->audioTrack != 0 && !writing)) return false;
     arguments->input = argv[optind];
     return true;
 }
@@ -238,7 +253,8 @@ int main(int argc, char** argv) {
     CoInitialize(nullptr);
     RegisterMediaClasses();
     ShowMediaLibraryMessages(arguments.libraryMessages);
-    const int status = arguments.output != nullptr ? RenderToFile(arguments.input, arguments.output, arguments.overwrite)
+    const int status = arguments.output != nullptr
+                           ? RenderToFile(arguments.input, arguments.output, arguments.overwrite, arguments.audioTrack)
                                                    : Render(arguments.input);
     CoUninitialize();
     return status;

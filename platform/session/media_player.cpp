@@ -28,6 +28,10 @@ void NoteMediaPlayerSeek() {
     if (Published()) Published()->NoteSeek();
 }
 
+void NoteMediaPlayerLanguage(const WCHAR* language) {
+    if (Published()) Published()->SetLanguage(language);
+}
+
 void NoteMediaPlayerStop() {
     if (Published()) Published()->NoteStop();
 }

@@ -22,6 +22,9 @@ void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* medi
 void RefreshMediaPlayer();
 // The position has been set by a control; the next refresh announces it.
 void NoteMediaPlayerSeek();
+// The language of the sound track that plays (terminated; empty when the file does not say):
+// the metadata's xesam:language, announced at once.
+void NoteMediaPlayerLanguage(const WCHAR* language);
 // Playback has been stopped: paused at the start, and reported as stopped until it plays.
 void NoteMediaPlayerStop();
 // The window is closing: its graph's interfaces are released, the screen may sleep, and

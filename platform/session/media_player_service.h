@@ -62,6 +62,9 @@ public:
     void Refresh();
     // The position has been set: the next Refresh announces it.
     void NoteSeek() { seeked = true; }
+    // The language of the sound track that plays (terminated), into the metadata; announced
+    // when it changed.
+    void SetLanguage(const WCHAR* language);
     // Playback has stopped; the next Refresh announces it.
     void NoteStop() { stopped = true; }
 

@@ -16,6 +16,7 @@
 #include "app/player_state.h"
 #include "platform/win32/windows/window_object.h"
 #include "tests/support/amplified_reference.h"
+#include "tests/support/film_media.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/in_process_player_test.h"
 #include "tests/support/session_bus.h"
@@ -304,6 +305,30 @@ TEST_F(MediaControls, TheVolumeIsThePlayersAlsoWithoutSound) {
         Playerctl("volume 0.5");
         ASSERT_TRUE(WaitForGui([] { return player.volumeStep == 3; }));
         EXPECT_EQ(Playerctl("volume"), "0.501187");
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// The language of the sound track that plays is in the metadata, and follows a switch.
+TEST_F(MediaControls, MetadataCarriesTheLanguageOfTheTrackThatPlays) {
+    FilmRecipe recipe;
+    recipe.withVideo = false;
+    recipe.seconds = 8.0;
+    recipe.audio = {Tone(300.0, "eng"), Tone(900.0, "ger")};
+    const std::string path = scratch.File("film.mkv");
+    std::string error;
+    ASSERT_TRUE(WriteFilm(path, recipe, &error)) << error;
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        EXPECT_EQ(Playerctl("metadata xesam:language"), "eng");
+        const std::string followed = scratch.File("followed.txt");
+        ChildProcess follower = ChildProcess::Start(
+            {"sh", "-c", "exec playerctl -p " + PlayerctlName() + " --follow metadata xesam:language >" + ShellQuoted(followed)});
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileText(followed) == "eng\n"; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "numbersign"}));
+        EXPECT_TRUE(WaitUntil([&] { return ReadFileText(followed) == "eng\nger\n"; })) << "announced: " << ReadFileText(followed);
+        EXPECT_EQ(Playerctl("metadata xesam:language"), "ger");
     });
     EXPECT_EQ(lumora.Run(), 0);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/amplified_reference.h"
+#include "tests/support/film_media.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
@@ -33,6 +34,20 @@ TEST(RenderTool, PlaysAFileToItsEndAndSaysWhatItFound) {
     // The media maker writes whole encoder frames, so the file lasts a little over 0.5 s.
     EXPECT_THAT(run.out, testing::MatchesRegex("Title: Short one\nDuration: 0\\.5[0-9][0-9] s\n"
                                                "Audio: 22050 Hz, 1 channels, 16-bit PCM\nPlayed to the end\\.\n"));
+}
+
+TEST(RenderTool, AFilmOfSeveralAudioTracksSaysWhichOnePlays) {
+    ScratchDirectory scratch;
+    FilmRecipe recipe;
+    recipe.withVideo = false;
+    recipe.seconds = 0.5;
+    recipe.audio = {Tone(300.0, "eng"), Tone(600.0, "fre", "", true), Tone(900.0, "ger")};
+    std::string error;
+    ASSERT_TRUE(WriteFilm(scratch.File("film.mkv"), recipe, &error)) << error;
+    const ShellRun run = RunTool(scratch, "'" + scratch.File("film.mkv") + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, testing::HasSubstr("Audio: 48000 Hz, 2 channels, 16-bit PCM (track 2 of 3)\n"));
+    EXPECT_THAT(run.out, testing::Not(testing::HasSubstr("Some streams"))) << "the other tracks are there to choose";
 }
 
 TEST(RenderTool, FailuresExitNonZeroWithAClearMessage) {

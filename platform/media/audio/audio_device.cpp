@@ -111,7 +111,7 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, LostCall
     // SDL plays silence while a device is paused; this device waits for its first audio in
     // the callback instead, and is paused in SDL only after it has begun. SDL opens a device
     // paused, so a device thread that runs before this line plays one period of silence
-    // first (seen only under ThreadSanitizer); the clock does not count it.
+    // first (seen under the sanitizers and on a loaded machine); the clock does not count it.
     SDL_PauseAudioDevice(opened->id, 0);
     *device = std::move(opened);
     return S_OK;
@@ -207,8 +207,10 @@ void AudioDevice::Pause() {
     {
         std::lock_guard<std::mutex> guard(startLock);
         startWanted = false;
+        refilling = false;
         inSdl = begun;
     }
+    startChanged.notify_all();
     if (inSdl) {
         std::lock_guard<std::mutex> guard(idLock);
         SDL_PauseAudioDevice(id, 1);
@@ -239,9 +241,9 @@ bool AudioDevice::Queue(const uint8_t* data, size_t size) {
     return written;
 }
 
-// Wakes a device thread that waits for its first audio; once it has begun, nothing to do.
+// Wakes a device thread that waits for its first audio or for the audio after a flush.
 void AudioDevice::NoteQueued() {
-    if (begun) return;
+    if (begun && !refilling) return;
     std::lock_guard<std::mutex> guard(startLock);
     startChanged.notify_all();
 }
@@ -268,7 +270,12 @@ void AudioDevice::BeginFlush() {
     endReported = false;
 }
 
-void AudioDevice::EndFlush() { ring->EndFlush(); }
+void AudioDevice::EndFlush() {
+    ring->EndFlush();
+    refilling = true;
+}
+
+int64_t AudioDevice::FramesTaken() { return static_cast<int64_t>(ring->BytesRead() / static_cast<uint64_t>(deviceFrameBytes)); }
 
 void AudioDevice::SetVolume(LONG volume) {
     gain = VolumeFactor(volume);
@@ -309,11 +316,23 @@ bool AudioDevice::WaitForFirstAudio(size_t periodBytes) {
     return true;
 }
 
+// A flush ends with the next audio being decoded: a seek's new segment, or another track
+// where the last one was cut. The device's own buffer holds more than the period the wait
+// may take, so what is heard goes on either way.
+void AudioDevice::WaitForRefill(size_t wanted) {
+    if (!refilling) return;
+    const auto period = std::chrono::microseconds(int64_t{1000000} * obtained.samples / obtained.freq);
+    std::unique_lock<std::mutex> guard(startLock);
+    startChanged.wait_for(guard, period, [&] { return closing || endSignalled || !refilling || ring->Queued() >= wanted; });
+    refilling = false;
+}
+
 void AudioDevice::Feed(Uint8* stream, int length) {
     if (closing || NoticedLoss() || !WaitForFirstAudio(static_cast<size_t>(length))) {
         std::memset(stream, obtained.silence, static_cast<size_t>(length));
         return;
     }
+    WaitForRefill(static_cast<size_t>(length));
     const size_t got = ring->Read(stream, static_cast<size_t>(length));
     std::memset(stream + got, obtained.silence, static_cast<size_t>(length) - got);
     ApplyVolume(stream, static_cast<int>(got));

@@ -28,6 +28,7 @@ void AudioRendererBase::UseSink(AudioSink* used, const PcmFormat& connected) {
     sink = used;
     samples = DeviceSamples(connected);
     timeline = AudioTimeline(connected.sampleRate);
+    segmentFirstFrame = 0;
     frameBytes = connected.BytesPerFrame();
 }
 
@@ -61,10 +62,10 @@ HRESULT AudioRendererBase::Render(IMediaSample* sample) {
     if (sink == nullptr || FAILED(sample->GetPointer(&data))) return S_OK;
     const LONG length = sample->GetActualDataLength();
     const int64_t frames = length > 0 ? length / frameBytes : 0;
-    if (frames == 0) return S_OK;
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
     AudioTimeline::Placement placed;
+    // An empty sample with a time is a step into a gap: it brings the silence up to it.
     if (SUCCEEDED(sample->GetTime(&start, &stop))) {
         placed = timeline.Place(start, frames);
     } else {
@@ -96,6 +97,13 @@ void AudioRendererBase::EndOfStream() {
     }
 }
 
+void AudioRendererBase::NewSegment() {
+    CriticalSectionLock streaming(receiveLock);
+    if (sink == nullptr) return;
+    timeline.Reset();
+    segmentFirstFrame = sink->FramesTaken();
+}
+
 void AudioRendererBase::BeginFlush() {
     CriticalSectionLock lock(filterLock);
     if (sink != nullptr) sink->BeginFlush();
@@ -105,8 +113,9 @@ void AudioRendererBase::EndFlush() {
     CriticalSectionLock lock(filterLock);
     if (sink == nullptr) return;
     {
+        // The queue is empty: what the sink took is what stays of the segment.
         CriticalSectionLock streaming(receiveLock);
-        timeline.Reset();
+        timeline.Rejoin(sink->FramesTaken() - segmentFirstFrame);
     }
     sink->EndFlush();
 }

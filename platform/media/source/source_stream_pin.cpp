@@ -48,20 +48,25 @@ HRESULT SourceStreamPin::SetPositions(LONGLONG* current, DWORD currentFlags, LON
     return source->SeekTo(*current);
 }
 
-void SourceStreamPin::StartStreaming(REFERENCE_TIME position) {
+void SourceStreamPin::StartStreaming(REFERENCE_TIME position) { Launch(position, true); }
+
+void SourceStreamPin::ResumeStreaming(REFERENCE_TIME position) { Launch(position, false); }
+
+void SourceStreamPin::Launch(REFERENCE_TIME segmentStart, bool newSegment) {
     StopStreaming();
     stopRequested = false;
     OnStreamStart();
-    streamer = std::thread(&SourceStreamPin::Stream, this, position);
+    streamer = std::thread(&SourceStreamPin::Stream, this, segmentStart, newSegment);
 }
 
 void SourceStreamPin::StopStreaming() {
     stopRequested = true;
+    OnStopRequested();
     if (streamer.joinable()) streamer.join();
 }
 
-void SourceStreamPin::Stream(REFERENCE_TIME segmentStart) {
-    PassNewSegment(segmentStart, source->File().Duration(), 1.0);
+void SourceStreamPin::Stream(REFERENCE_TIME segmentStart, bool newSegment) {
+    if (newSegment) PassNewSegment(segmentStart, source->File().Duration(), 1.0);
     // The first sample downstream takes after the segment starts carries the discontinuity.
     bool first = true;
     bool ended = false;

@@ -42,13 +42,15 @@ uint8_t ModifiersOf(const QKeyEvent& event) {
     return modifiers;
 }
 
-// The player's own keys: Alt+Enter, the characters <, >, / and *, Space, Escape, Left and
-// Right without Shift, m, f, q, 0 and 9 alone, and Ctrl+W. Everything else stays with the
+// The player's own keys: Alt+Enter, the characters <, >, /, * and #, Space, Escape, Left and
+// Right without Shift, m, f, i, q, 0 and 9 alone, and Ctrl+W. Everything else stays with the
 // focused control, so a text still selects and copies (Ctrl+A, Ctrl+C, Ctrl+Insert, Shift with
 // the arrows) and moves its caret.
 bool PlayerTakes(const WindowMessage& key, uint8_t modifiers) {
     if (key.message == WM_SYSKEYDOWN) return key.wParam == VK_RETURN;
-    if (key.message == WM_CHAR) return key.wParam == '<' || key.wParam == '>' || key.wParam == '/' || key.wParam == '*';
+    if (key.message == WM_CHAR) {
+        return key.wParam == '<' || key.wParam == '>' || key.wParam == '/' || key.wParam == '*' || key.wParam == '#';
+    }
     if (key.message != WM_KEYDOWN && key.message != WM_KEYUP) return false;
     const bool shift = (modifiers & kShiftHeld) != 0;
     const bool control = (modifiers & kControlHeld) != 0;
@@ -61,6 +63,7 @@ bool PlayerTakes(const WindowMessage& key, uint8_t modifiers) {
             return !shift;
         case 'M':
         case 'F':
+        case 'I':
         case 'Q':
         case '0':
         case '9':

@@ -61,9 +61,12 @@ public:
     // No more data until a flush: the ended callback follows once everything was played.
     void EndOfStream() override;
     // Throws away what is queued and refuses writes until EndFlush, which also forgets an
-    // end of stream. Any thread.
+    // end of stream. After it the device waits up to a period for the next audio instead of
+    // playing silence that no sample asked for. Any thread.
     void BeginFlush() override;
     void EndFlush() override;
+    // Frames handed on to the system since the device was opened, whether yet heard or not.
+    int64_t FramesTaken() override;
 
     // Hundredths of a decibel, 0 full and -10000 (or less) silent. Any thread.
     void SetVolume(LONG volume);
@@ -92,6 +95,8 @@ private:
     bool NoticedLoss();
     // Device thread: false when the device is closing before it ever played.
     bool WaitForFirstAudio(size_t periodBytes);
+    // Device thread: after a flush, waits up to a period for a period of audio.
+    void WaitForRefill(size_t periodBytes);
     // Writes bytes of the device's format into the ring.
     bool Queue(const uint8_t* data, size_t size);
     void NoteQueued();
@@ -122,6 +127,9 @@ private:
     std::mutex startLock;
     std::condition_variable startChanged;
     std::atomic<bool> begun{false};
+    // From a flush's end until the device has waited for the audio after it; cleared by a
+    // pause, so that the callback never holds SDL's lock while a pause waits for it.
+    std::atomic<bool> refilling{false};
     bool startWanted = false;
     bool endSignalled = false;
     std::atomic<bool> closing{false};  // read by the device thread without the lock
