@@ -1,15 +1,17 @@
-// The sample peak and the integrated loudness (ITU-R BS.1770: K-weighting, 400 ms blocks
-// every 100 ms, the absolute gate at -70 LUFS and the relative gate 10 LU below) of
-// interleaved sound. One thread at a time.
+// The sample peak, the true peak (four times oversampled) and the integrated loudness
+// (ITU-R BS.1770: K-weighting, 400 ms blocks every 100 ms, the absolute gate at -70 LUFS and
+// the relative gate 10 LU below) of interleaved sound. One thread at a time.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+#include "platform/media/audio_file/detail/true_peak_detector.h"
 #include "platform/media/formats/pcm_format.h"
 
 class LoudnessMeter {
@@ -23,8 +25,13 @@ public:
 
     // The largest sample magnitude so far, 1.0 at full scale.
     double Peak() const { return peak; }
-    // Integrated loudness in LUFS; -infinity when no block passes the absolute gate.
-    double IntegratedLoudness() const;
+    // The largest magnitude so far of the sound between the samples too, as a decoder
+    // reconstructs it (silence taken to follow the last frame).
+    double TruePeak() const;
+    // Integrated loudness in LUFS; none when no block passes the absolute gate, or at a rate
+    // of 3.4 kHz or less, where the weighting's shelf (1.7 kHz) has no place below half the
+    // rate.
+    std::optional<double> IntegratedLoudness() const;
 
 private:
     struct Biquad {
@@ -43,10 +50,14 @@ private:
 
     AVSampleFormat format;
     int sampleRate;
+    bool weighable;
     Biquad shelf{};
     Biquad highPass{};
     std::vector<ChannelState> channels;
     double peak = 0.0;
+    TruePeakDetector truePeaks;
+    float truePeak = 0.0f;
+    std::vector<float> frameSamples;  // the current frame, for the true peak
     // Weighted energy of the current 100 ms quarter and of the last three.
     double quarterEnergy = 0.0;
     double quarters[3] = {};
