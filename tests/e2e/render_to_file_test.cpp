@@ -464,7 +464,8 @@ TEST_F(RenderToFileTest, HelpStatesEveryOutputTypeAndItsConversions) {
     EXPECT_EQ(run.err, "");
     for (const char* stated : {"-o OUT", "-f", ".wav   exactly the samples the sound device would receive",
                                ".flac  16-bit sound as 16 bits, anything else rounded to 24 bits", ".ogg   Vorbis",
-                               ".opus  Opus, resampled to 48 kHz", ".mp3   MP3", "at most stereo", ".m4a   AAC"}) {
+                               ".opus  Opus, resampled to 48 kHz", ".mp3   MP3", "at most stereo", ".m4a   AAC",
+                               "true-peak limiter\n  at -2 dBTP", "beyond +24 dBFS"}) {
         EXPECT_THAT(run.out, testing::HasSubstr(stated));
     }
 }

@@ -9,7 +9,7 @@
 // lowest r over the last `span` frames is held, so each held value from frame f on to
 // f + lookAhead is at most r(f), and so is their average, the gain frame f gets when it comes
 // out lookAhead frames later. The release only ever raises the held value toward 1 where it is
-// below what the hold asks for. A peak between two frames bounds the gain of both.
+// below what the hold asks for.
 
 TruePeakLimiter::TruePeakLimiter(int channels, int sampleRate)
     : detector(channels), channels(channels),
@@ -27,13 +27,9 @@ void TruePeakLimiter::Process(float* samples, int frames) {
     }
 }
 
-// The gain that brings the true peak around the frame the detector reports, and the one
-// before it, down to the ceiling; 1 where they are not above it.
-double TruePeakLimiter::RequiredGain(float peak) {
-    const float around = std::max(peak, previousPeak);
-    previousPeak = peak;
-    return around > kCeiling ? kCeiling / around : 1.0;
-}
+// The gain that brings the true peak the detector reports down to the ceiling; 1 where it is
+// not above it.
+double TruePeakLimiter::RequiredGain(float peak) { return peak > kCeiling ? kCeiling / peak : 1.0; }
 
 // A place in the rings of `span` entries, for an index below twice that.
 size_t TruePeakLimiter::Slot(int index) const { return static_cast<size_t>(index < span ? index : index - span); }

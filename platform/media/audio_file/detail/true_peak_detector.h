@@ -17,8 +17,6 @@ public:
     // after that frame's samples, before the next ones.
     float Next(const float* frame);
 
-    int Channels() const { return channels; }
-
 private:
     int channels;
     // The last 12 samples of each channel, written twice (at i and i + 12) so that the

@@ -43,7 +43,6 @@ private:
     int lookAhead;
     int span;  // lookAhead + 1: the frames the hold and the ramp cover
     double release;
-    float previousPeak = 0.0f;
     // The required gains of the last `span` frames that no later one undercuts, oldest
     // first, and their frame numbers: the lowest of the span is the first.
     std::vector<double> lowestGains;

@@ -119,24 +119,25 @@ TEST(LoudnessMeter, TruePeakFindsThePeaksBetweenTheSamples) {
         std::vector<float> samples;
         double samplePeak;
         double truePeak;
+        double within;  // of the true peak, relative
     };
-    std::vector<float> lastFrameLoudest = Tone(1000.0, 0.5, 0.0, 480);
-    lastFrameLoudest.back() = 0.9f;
+    std::vector<float> endsBetweenTwoFrames(480, 0.0f);
+    endsBetweenTwoFrames[478] = endsBetweenTwoFrames[479] = 0.6f;
     const Case cases[] = {
         // A quarter of the rate, sampled halfway between its crests: 3 dB above its samples.
-        {"sine at 12 kHz", Tone(12000.0, 0.5, kPi / 4.0, 4800), 0.5 * std::sqrt(0.5), 0.5},
+        {"sine at 12 kHz", Tone(12000.0, 0.5, kPi / 4.0, 4800), 0.5 * std::sqrt(0.5), 0.5, 0.006},
         // 48 samples a period, one on each crest.
-        {"sine at 1 kHz", Tone(1000.0, 0.5, 0.0, 4800), 0.5, 0.5},
-        // Its true peak is the sample itself; the sound is taken to end in silence.
-        {"the last frame loudest", lastFrameLoudest, 0.9, 0.9},
-        {"silence", std::vector<float>(480, 0.0f), 0.0, 0.0},
+        {"sine at 1 kHz", Tone(1000.0, 0.5, 0.0, 4800), 0.5, 0.5, 0.006},
+        // The sound is taken to end in silence: its true peak, between the last two frames,
+        // is 0.6 (sinc(0.5) + sinc(-0.5)), as far as 12 taps a point see such a pulse.
+        {"a peak between the last two frames", endsBetweenTwoFrames, 0.6, 0.6 * 4.0 / kPi, 0.02},
+        {"silence", std::vector<float>(480, 0.0f), 0.0, 0.0, 0.0},
     };
     for (const Case& c : cases) {
         LoudnessMeter meter(FloatFormat(48000, 1));
         meter.Add(reinterpret_cast<const uint8_t*>(c.samples.data()), static_cast<int>(c.samples.size()));
         EXPECT_NEAR(meter.Peak(), c.samplePeak, 1e-6) << c.name;
-        // Within 0.05 dB.
-        EXPECT_NEAR(meter.TruePeak(), c.truePeak, 0.006 * c.truePeak) << c.name;
+        EXPECT_NEAR(meter.TruePeak(), c.truePeak, c.within * c.truePeak) << c.name;
     }
 }
 
