@@ -5,6 +5,7 @@
 #include "app/note_texts.h"
 #include "app/on_screen_display.h"
 #include "app/player_state.h"
+#include "app/volume.h"
 #include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr double kLineStep = 0.016666666666666666;
 constexpr double kPageStep = 5.0;
 constexpr double kThumbScale = 1.5259021896696422e-05;
-constexpr LONG kSilence = -10000;
 constexpr int32_t kMinimumVideoWidth = 280;
 
 // Moves only the home rectangle's right and bottom edges; the escape grows the window back.
@@ -83,9 +83,15 @@ void StepBy(double seconds) {
     SeekTo(player.currentPosition);
 }
 
+// Unmuting returns to the user's volume, not to full volume.
 void ToggleMute() {
     player.isMuted = !player.isMuted;
-    if (player.basicAudio != nullptr) player.basicAudio->put_Volume(player.isMuted ? kSilence : 0);
+    if (player.basicAudio != nullptr) player.basicAudio->put_Volume(PlayedVolume());
+    if (player.isMuted) {
+        ShowNote(u"Muted");
+    } else {
+        ShowVolume();
+    }
     const HFONT font = player.isMuted ? player.smallFont : player.normalFont;
     SendMessageW(player.playButton, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     InvalidateRect(player.playButton, nullptr, TRUE);

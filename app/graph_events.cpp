@@ -3,6 +3,7 @@
 #include "app/full_screen_exit.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
+#include "app/unplayable_file.h"
 #include "platform/dshow/event_codes.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/windows/message_loop.h"
@@ -13,7 +14,10 @@ LRESULT OnGraphEvent() {
     LONG_PTR param1 = 0;
     LONG_PTR param2 = 0;
     while (SUCCEEDED(player.mediaEvents->GetEvent(&code, &param1, &param2, 0))) {
-        if (code == EC_COMPLETE) EndFile(player.mainWindow);
+        if (code == EC_COMPLETE) {
+            ReportUndecodedSound();
+            EndFile(player.mainWindow);
+        }
         if (code == EC_USERABORT) PostMessageW(player.mainWindow, WM_CLOSE, 0, 0);
         if (code == EC_FULLSCREEN_LOST) FitWindowAfterFullScreen();
         player.mediaEvents->FreeEventParams(code, param1, param2);

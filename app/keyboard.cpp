@@ -3,6 +3,9 @@
 #include "app/controls.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
+#include "app/statistics_overlay.h"
+#include "app/track_controls.h"
+#include "app/volume.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/windows/key_state.h"
@@ -26,7 +29,19 @@ bool Toggles(WPARAM key, bool repeated, bool control) {
         if (player.hasVideo) ToggleFullScreen();
         return true;
     }
+    if (key == 'I') {
+        ToggleStatistics();
+        return true;
+    }
     return false;
+}
+
+// The key 9 and the character "/" lower the volume by a step, 0 and "*" raise it; a held key
+// goes on stepping.
+int32_t VolumeSteps(WPARAM keyOrCharacter) {
+    if (keyOrCharacter == '9' || keyOrCharacter == u'/') return -1;
+    if (keyOrCharacter == '0' || keyOrCharacter == u'*') return 1;
+    return 0;
 }
 
 }  // namespace
@@ -37,6 +52,10 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (Toggles(wParam, repeated, control)) return 0;
     if (wParam == VK_ESCAPE) {
         LeaveFullScreen();
+        return 0;
+    }
+    if (const int32_t steps = VolumeSteps(wParam); steps != 0 && !control) {
+        ChangeVolume(steps);
         return 0;
     }
     if (wParam == VK_LEFT || wParam == VK_RIGHT) {
@@ -51,13 +70,19 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnChar(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (wParam != u'>' && wParam != u'<') return DefWindowProcW(window, message, wParam, lParam);
-    // A held key moves once, not through the whole queue.
+    if (wParam == u'/' || wParam == u'*') {
+        ChangeVolume(VolumeSteps(wParam));
+        return 0;
+    }
+    if (wParam != u'>' && wParam != u'<' && wParam != u'#') return DefWindowProcW(window, message, wParam, lParam);
+    // A held key moves once, not through the whole queue or every track.
     if ((lParam & kKeyWasDown) != 0) return 0;
     if (wParam == u'>') {
         GoToNextFile();
-    } else {
+    } else if (wParam == u'<') {
         GoToPreviousFile();
+    } else {
+        StepAudioTrack();
     }
     return 0;
 }

@@ -1,13 +1,16 @@
 #include "app/main_window_lifetime.h"
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "app/clock_text.h"
 #include "app/media_information.h"
 #include "app/on_screen_display.h"
 #include "app/placement.h"
+#include "app/track_controls.h"
 #include "app/player_state.h"
+#include "app/statistics_overlay.h"
 #include "app/queue_controls.h"
 #include "app/unplayable_file.h"
+#include "app/volume.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
 #include "platform/media/graph/render_failure.h"
@@ -87,18 +90,7 @@ bool ConnectGraph(HWND window) {
 
 // Without the amplifier in the graph the file would play unamplified, so every failure here
 // closes the window. The amplifier held in `player.amplifier` goes in the destroy handler.
-bool InsertAmplifier() {
-    HRESULT created = S_OK;
-    IUnknown* object = CreateAmplifier(nullptr, &created);
-    if (object == nullptr) return false;
-    if (FAILED(object->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&player.amplifier)))) {
-        // The new object holds no reference yet: taking and dropping one frees it.
-        object->AddRef();
-        object->Release();
-        return false;
-    }
-    return SUCCEEDED(player.graph->AddFilter(player.amplifier, u"Amplifier"));
-}
+bool InsertAmplifier() { return SUCCEEDED(AddAmplifier(player.graph, &player.amplifier)); }
 
 void QueryAudioAndVideo() {
     player.graph->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&player.basicAudio));
@@ -136,6 +128,7 @@ LRESULT OnCreate(HWND window) {
     CreateControls(window);
     CreateFonts();
     CreateOnScreenDisplay(window);
+    CreateStatisticsOverlay(window);
     SetUpSeekBar(window);
     ShowPathAndCaption(window);
     if (!ConnectGraph(window) || !InsertAmplifier()) {
@@ -151,16 +144,19 @@ LRESULT OnCreate(HWND window) {
     }
     ShowMediaInformation(window);
     QueryAudioAndVideo();
+    ApplyRunVolume();
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
-    PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious());
+    PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious(), PlayedVolume);
+    FindMediaTracks();
     return 0;
 }
 
 LRESULT OnDestroy(HWND window) {
     WithdrawMediaWindow();
     KillTimer(window, 1);
+    EndStatistics();
     if (player.videoWindow != nullptr) {
         player.videoWindow->put_Visible(OAFALSE);
         player.videoWindow->put_Owner(0);
@@ -172,6 +168,7 @@ LRESULT OnDestroy(HWND window) {
     ReleaseIfSet(player.mediaEvents);
     ReleaseIfSet(player.mediaControl);
     ReleaseIfSet(player.videoWindow);
+    ReleaseIfSet(player.mediaTracks);
     ReleaseIfSet(player.graph);
     CoUninitialize();
     DeleteObject(player.normalFont);

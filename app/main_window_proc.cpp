@@ -7,6 +7,8 @@
 #include "app/main_window_lifetime.h"
 #include "app/media_commands.h"
 #include "app/playback_monitor.h"
+#include "app/volume.h"
+#include "app/work_area_change.h"
 #include "platform/session/media_commands.h"
 #include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
@@ -37,10 +39,15 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnSysKeyDown(window, message, wParam, lParam);
         case WM_RBUTTONUP:
             return OnRButtonUp(window, message, wParam, lParam);
+        case WM_MOUSEWHEEL:
+            return OnMouseWheel(wParam);
         case WM_USER:
             return OnGraphEvent();
         case WM_MEDIACOMMAND:
             return OnMediaCommand(wParam, lParam);
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETWORKAREA) KeepWindowInWorkArea();
+            return 0;
         default:
             return DefWindowProcW(window, message, wParam, lParam);
     }

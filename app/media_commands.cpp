@@ -6,6 +6,7 @@
 #include "app/controls.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
+#include "app/volume.h"
 #include "platform/session/media_commands.h"
 #include "platform/session/media_player.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 void PlayOrPause(bool play) {
     if (player.isPlaying != play) TogglePlayPause();
-}
-
-void MuteOrUnmute(bool mute) {
-    if (player.isMuted != mute) ToggleMute();
 }
 
 void GoTo(double position) {
@@ -41,8 +38,8 @@ void OpenFile() {
 
 }  // namespace
 
-LRESULT OnMediaCommand(WPARAM command, LPARAM microseconds) {
-    const double seconds = static_cast<double>(microseconds) / 1e6;
+LRESULT OnMediaCommand(WPARAM command, LPARAM parameter) {
+    const double seconds = static_cast<double>(parameter) / 1e6;
     switch (command) {
         case kPlayPause: TogglePlayPause(); break;
         case kPlay: PlayOrPause(true); break;
@@ -50,12 +47,11 @@ LRESULT OnMediaCommand(WPARAM command, LPARAM microseconds) {
         case kStop: Stop(); break;
         case kSeekBy: StepBy(seconds); break;
         case kSeekTo: GoTo(seconds); break;
-        case kMute: MuteOrUnmute(true); break;
-        case kUnmute: MuteOrUnmute(false); break;
         case kEnterFullScreen:
             if (player.hasVideo) EnterFullScreen();
             break;
         case kLeaveFullScreen: LeaveFullScreen(); break;
+        case kSetVolume: SetVolumeNear(static_cast<LONG>(parameter)); break;
         case kNext: GoToNextFile(); break;
         case kPrevious: GoToPreviousFile(); break;
         case kOpenFile: OpenFile(); break;

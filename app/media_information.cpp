@@ -7,39 +7,17 @@
 
 namespace {
 
-using Getter = HRESULT (IAMMediaContent::*)(BSTR*);
-
-struct ContentField {
-    const WCHAR* label;
-    Getter getter;
-};
-
-const ContentField kFields[] = {
-    {u"AuthorName:", &IAMMediaContent::get_AuthorName},
-    {u"Title:", &IAMMediaContent::get_Title},
-    {u"Rating:", &IAMMediaContent::get_Rating},
-    {u"Description:", &IAMMediaContent::get_Description},
-    {u"Copyright:", &IAMMediaContent::get_Copyright},
-    {u"BaseURL:", &IAMMediaContent::get_BaseURL},
-    {u"LogoURL:", &IAMMediaContent::get_LogoURL},
-    {u"LogoIconURL:", &IAMMediaContent::get_LogoIconURL},
-    {u"WatermarkURL:", &IAMMediaContent::get_WatermarkURL},
-    {u"MoreInfoURL:", &IAMMediaContent::get_MoreInfoURL},
-    {u"MoreInfoBannerImage:", &IAMMediaContent::get_MoreInfoBannerImage},
-    {u"MoreInfoBannerURL:", &IAMMediaContent::get_MoreInfoBannerURL},
-    {u"MoreInfoText:", &IAMMediaContent::get_MoreInfoText},
-};
-
 void AppendText(const WCHAR* text) { player.textBuffer.Append(text, lstrlenW(text)); }
 
 void AppendFields(IAMMediaContent* content, HWND window) {
-    for (const ContentField& field : kFields) {
+    for (const MediaContentField& field : kMediaContentFields) {
         BSTR value = nullptr;
-        if (FAILED((content->*field.getter)(&value))) continue;
-        AppendText(field.label);
+        if (FAILED((content->*field.get)(&value))) continue;
+        AppendText(field.name);
+        AppendText(u":");
         if (value != nullptr) AppendText(value);
         AppendText(u"\r\n");
-        if (field.getter == &IAMMediaContent::get_Title && value != nullptr && value[0] != 0) {
+        if (field.get == &IAMMediaContent::get_Title && value != nullptr && value[0] != 0) {
             SetWindowTextW(window, value);
         }
         SysFreeString(value);

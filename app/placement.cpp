@@ -11,6 +11,7 @@
 #include "platform/win32/base/styles.h"
 #include "platform/win32/classes/window.h"
 #include "platform/win32/desktop/geometry.h"
+#include "platform/win32/desktop/monitors.h"
 #include "platform/win32/windows/message_loop.h"
 
 namespace {
@@ -18,12 +19,22 @@ namespace {
 constexpr int32_t kMinimumVideoWidth = 280;
 constexpr int kCandidates = 100;
 
-// 0 when the window does not fit; the area's own edge when it fits exactly (the random range
-// is empty there); otherwise a random spot that keeps the far edge inside.
-int32_t DrawEdge(int32_t areaStart, int32_t areaSize, int32_t windowSize) {
-    if (windowSize > areaSize) return 0;
+// The monitor's edge when the window does not fit (screen 0 where that monitor starts there);
+// the area's own edge when it fits exactly (the random range is empty there); otherwise a
+// random spot that keeps the far edge inside.
+int32_t DrawEdge(int32_t areaStart, int32_t areaSize, int32_t windowSize, int32_t monitorStart) {
+    if (windowSize > areaSize) return monitorStart;
     if (windowSize == areaSize) return areaStart;
     return areaStart + crt::rand() % (areaSize - windowSize);
+}
+
+// The bounds of the monitor that holds the work area: on a desktop of several monitors a
+// window larger than the work area starts at its monitor's edge, not on the next monitor.
+RECT MonitorOf(const RECT& workArea) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&workArea, MONITOR_DEFAULTTOPRIMARY), &monitor)) return RECT{};
+    return monitor.rcMonitor;
 }
 
 void SetUpVideoWindow(HWND window) {
@@ -112,10 +123,11 @@ int32_t OuterHeight() {
 void SearchPlacement(const RECT& workArea) {
     const int32_t width = OuterWidth();
     const int32_t height = OuterHeight();
+    const RECT monitor = MonitorOf(workArea);
     int64_t bestCoverage = INT64_MAX;
     for (int tries = 0; tries < kCandidates && bestCoverage > 0; ++tries) {
-        const int32_t x = DrawEdge(workArea.left, workArea.right - workArea.left, width);
-        const int32_t y = DrawEdge(workArea.top, workArea.bottom - workArea.top, height);
+        const int32_t x = DrawEdge(workArea.left, workArea.right - workArea.left, width, monitor.left);
+        const int32_t y = DrawEdge(workArea.top, workArea.bottom - workArea.top, height, monitor.top);
         player.probeRect = {x, y, x + width, y + height};
         const int64_t coveredArea = MeasureCover();
         // An equal coverage keeps the earlier candidate.

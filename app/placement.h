@@ -12,6 +12,7 @@ int32_t OuterHeight();
 
 // Draws candidates in the work area into player.probeRect and leaves the best in
 // player.targetRect: the first uncovered one, else the least covered, the earliest of equals.
+// A dimension the window does not fit starts at the edge of the work area's monitor.
 void SearchPlacement(const RECT& workArea);
 
 // The whole placement step of the creation handler; `window` is the main window.

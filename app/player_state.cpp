@@ -14,5 +14,6 @@ void ResetWindowState() {
     fresh.textBuffer = std::move(player.textBuffer);
     fresh.queue = std::move(player.queue);
     fresh.rowHeight = player.rowHeight;
+    fresh.volumeStep = player.volumeStep;
     player = std::move(fresh);
 }

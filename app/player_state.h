@@ -2,12 +2,16 @@
 // that the amplifier raises on the streaming thread is `audioSeen` of the amplifier.
 #pragma once
 
+#include <memory>
+
 #include "app/arg_list.h"
+#include "app/playback_statistics.h"
 #include "app/play_queue.h"
 #include "app/wide_text.h"
 #include "platform/dshow/control.h"
 #include "platform/dshow/graph.h"
 #include "platform/dshow/seeking.h"
+#include "platform/media/source/media_tracks.h"
 #include "platform/win32/base/types.h"
 
 // The first four fields belong to the whole run; every other one to one window lifetime, and
@@ -24,6 +28,7 @@ struct PlayerState {
     HWND positionEdit = nullptr;
     HWND playButton = nullptr;
     HWND noteWindow = nullptr;  // the on-screen note over the top-left of the client area
+    HWND statisticsWindow = nullptr;  // the statistics overlay under it
     HFONT normalFont = nullptr;
     HFONT smallFont = nullptr;
     SCROLLINFO seekBar = {};
@@ -37,6 +42,7 @@ struct PlayerState {
     IBasicAudio* basicAudio = nullptr;
     IBasicVideo* basicVideo = nullptr;
     IVideoWindow* videoWindow = nullptr;
+    IMediaTracks* mediaTracks = nullptr;  // the source's, when it has tracks to choose
 
     bool hasAudio = false;
     int32_t videoWidth = 0;
@@ -53,6 +59,11 @@ struct PlayerState {
     bool isSmall = false;
 
     int32_t noteTicks = 0;  // timer ticks the note still shows
+    int32_t volumeStep = 0;  // the user's volume, app/volume.h: 0 dB at start
+    int32_t wheelTurn = 0;   // the wheel's turn on the video short of a whole notch
+    // While the statistics overlay shows: what it measures, and ticks to its next refresh.
+    std::unique_ptr<PlaybackStatistics> statistics;
+    int32_t statisticsTicks = 0;
 
     RECT homeRect = {};
     RECT targetRect = {};
@@ -66,5 +77,6 @@ extern PlayerState player;
 const WCHAR* MediaPath();
 int32_t MediaPathLength();
 
-// Gives every field of a window lifetime its first value, before the next file's window.
+// Gives every field of a window lifetime its first value, before the next file's window; the
+// user's volume stays for the whole run.
 void ResetWindowState();

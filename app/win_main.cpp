@@ -12,6 +12,7 @@
 #include "app/random_seed.h"
 #include "app/window_host_bridge.h"
 #include "platform/crt/random.h"
+#include "platform/media/graph/library_messages.h"
 #include "platform/media/graph/media_classes.h"
 #include "platform/session/media_player.h"
 #include "platform/win32/base/messages.h"
@@ -74,6 +75,8 @@ bool PlayCurrentFile(HINSTANCE instance, int* exitCode) {
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     RegisterMediaClasses();
+    // The player's one line says what went wrong; the libraries' own notes would bury it.
+    ShowMediaLibraryMessages(false);
     ConnectMediaToWindows();
 
     SplitCommandLine(GetCommandLineW(), &player.argList);

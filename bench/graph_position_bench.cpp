@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/test_media.h"
 
@@ -28,11 +28,8 @@ void CurrentPosition(benchmark::State& state, MediaRecipe recipe) {
         return;
     }
     ComPtr<IGraphBuilder> graph = NewGraph();
-    HRESULT created = S_OK;
-    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
-    ComPtr<IBaseFilter> filter;
-    amplifier->QueryInterface(IID_IBaseFilter, filter.PutVoid());
-    graph->AddFilter(filter.Get(), u"Amplifier");
+    ComPtr<IBaseFilter> amplifier;
+    AddAmplifier(graph.Get(), amplifier.Put());
     ComPtr<IMediaPosition> position;
     if (FAILED(graph->RenderFile(std::u16string(path.begin(), path.end()).c_str(), nullptr)) ||
         FAILED(graph.As(IID_IMediaPosition, &position))) {

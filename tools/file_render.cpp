@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 
 extern "C" {
-#include <libavutil/log.h>
+#include <libavutil/samplefmt.h>
 }
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 #include "platform/crt/path_text.h"
@@ -26,6 +26,7 @@ extern "C" {
 #include "platform/media/audio_file/audio_file_renderer.h"
 #include "platform/media/graph/render_failure.h"
 #include "platform/media/source/media_source.h"
+#include "tools/audio_track.h"
 #include "tools/progress_line.h"
 #include "tools/render_help.h"
 #include "tools/replacing_file.h"
@@ -57,15 +58,9 @@ struct FileGraph {
     ComPtr<IBaseFilter> source;
 };
 
-HRESULT AddAmplifier(FileGraph* built) {
+HRESULT StartGraph(FileGraph* built) {
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, built->graph.PutVoid());
-    // The new amplifier has no reference yet: the first one is taken through its lookup.
-    HRESULT created = S_OK;
-    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
-    if (!built->graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, built->amplifier.PutVoid()))) {
-        return E_FAIL;
-    }
-    return built->graph->AddFilter(built->amplifier.Get(), u"Amplifier");
+    return AddAmplifier(built->graph.Get(), built->amplifier.Put());
 }
 
 HRESULT ConnectSound(const FileGraph& built, IBaseFilter* renderer) {
@@ -145,15 +140,16 @@ std::string LoudnessText(const std::optional<double>& loudness) {
     return text;
 }
 
-void PrintSummary(const char* output, const AudioFileType& type, const AudioFileSummary& summary) {
-    std::printf("Wrote %s: %s, %.3f s, peak %.1f dBFS, true peak %.1f dBTP, %s\n", output,
+void PrintSummary(const char* output, const AudioFileType& type, const AudioFileSummary& summary, const std::string& track) {
+    std::printf("Wrote %s: %s, %.3f s, peak %.1f dBFS, true peak %.1f dBTP, %s%s\n", output,
                 Described(type, summary.encoding).c_str(), static_cast<double>(summary.length) / UNITS,
-                20.0 * std::log10(summary.peak), 20.0 * std::log10(summary.truePeak), LoudnessText(summary.loudness).c_str());
+                20.0 * std::log10(summary.peak), 20.0 * std::log10(summary.truePeak), LoudnessText(summary.loudness).c_str(),
+                track.c_str());
 }
 
 }  // namespace
 
-int RenderToFile(const char* input, const char* output, bool overwrite) {
+int RenderToFile(const char* input, const char* output, bool overwrite, int audioTrack) {
     const AudioFileType* type = AudioFileTypeOfName(output);
     if (type == nullptr) {
         std::fprintf(stderr, "lumora-render: %s: the name must end in .wav, .flac, .ogg, .opus, .mp3 or .m4a\n%s", output, kRenderUsage);
@@ -163,18 +159,17 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
         std::fprintf(stderr, "lumora-render: %s: is the file being read; the input is never overwritten\n", output);
         return 2;
     }
-    // Encoders' statistics and notes are no business of a batch tool; errors still show.
-    av_log_set_level(AV_LOG_ERROR);
     // Past a file-size limit a write must fail with a reason, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
     std::unique_ptr<ReplacingFile> file;
     std::string reason;
     if (!ReplacingFile::Create(output, overwrite, &file, &reason)) return Fail(output, reason);
     FileGraph built;
-    if (FAILED(AddAmplifier(&built))) return Fail(input, kEngineSetupFailure);
+    if (FAILED(StartGraph(&built))) return Fail(input, kEngineSetupFailure);
     const HRESULT opened = CreateMediaSource(WideFromPathBytes(input).c_str(), built.source.Put());
     if (FAILED(opened)) return Fail(input, RenderFailureReason(opened));
     built.graph->AddFilter(built.source.Get(), WideFromPathBytes(input).c_str());
+    if (audioTrack != 0 && !ChooseAudioTrack(built.source.Get(), audioTrack, input)) return 1;
     ComPtr<AudioFileRenderer> renderer;
     AudioFileRenderer::Create(AudioFileTarget{file->Descriptor(), type, MediaSourceTags(built.source.Get())}, &renderer);
     built.graph->AddFilter(renderer.Get(), u"Audio File Renderer");
@@ -188,6 +183,6 @@ int RenderToFile(const char* input, const char* output, bool overwrite) {
     const AudioFileSummary summary = renderer->Summary();
     if (!CheckDecodedSound(built.graph.Get(), input)) return 1;
     if (!file->Commit(&reason)) return Fail(output, reason);
-    PrintSummary(output, *type, summary);
+    PrintSummary(output, *type, summary, AudioTrackText(built.graph.Get()));
     return 0;
 }

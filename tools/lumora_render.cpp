@@ -3,15 +3,16 @@
 // the media content, the duration and the audio format. Exits 1 with a message when the file
 // cannot be rendered, aborts, stops making progress (the position standing for 15 s), or its
 // audio stream could not be decoded. With -o OUT it writes the amplified sound to a file
-// instead (file_render.h).
+// instead (file_render.h). The media libraries' own messages show only with -v.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "framework/media_type_record.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
@@ -24,8 +25,10 @@
 #include "platform/dshow/media_content.h"
 #include "platform/dshow/seeking.h"
 #include "platform/dshow/wave_format.h"
+#include "platform/media/graph/library_messages.h"
 #include "platform/media/graph/media_classes.h"
 #include "platform/media/graph/render_failure.h"
+#include "tools/audio_track.h"
 #include "tools/file_render.h"
 #include "tools/render_help.h"
 #include "tools/sound_decoded.h"
@@ -36,26 +39,16 @@ std::string Narrow(const WCHAR* text) { return PathBytesFromWide(text); }
 
 // The media-content fields of every filter, in the player's order and labels.
 void PrintMediaContent(IGraphBuilder* graph) {
-    using Getter = HRESULT (IAMMediaContent::*)(BSTR*);
-    const std::pair<const char*, Getter> fields[] = {
-        {"AuthorName", &IAMMediaContent::get_AuthorName}, {"Title", &IAMMediaContent::get_Title},
-        {"Rating", &IAMMediaContent::get_Rating}, {"Description", &IAMMediaContent::get_Description},
-        {"Copyright", &IAMMediaContent::get_Copyright}, {"BaseURL", &IAMMediaContent::get_BaseURL},
-        {"LogoURL", &IAMMediaContent::get_LogoURL}, {"LogoIconURL", &IAMMediaContent::get_LogoIconURL},
-        {"WatermarkURL", &IAMMediaContent::get_WatermarkURL}, {"MoreInfoURL", &IAMMediaContent::get_MoreInfoURL},
-        {"MoreInfoBannerImage", &IAMMediaContent::get_MoreInfoBannerImage},
-        {"MoreInfoBannerURL", &IAMMediaContent::get_MoreInfoBannerURL}, {"MoreInfoText", &IAMMediaContent::get_MoreInfoText},
-    };
     ComPtr<IEnumFilters> filters;
     if (FAILED(graph->EnumFilters(filters.Put()))) return;
     ComPtr<IBaseFilter> filter;
     while (filters->Next(1, filter.Put(), nullptr) == S_OK) {
         ComPtr<IAMMediaContent> content;
         if (FAILED(filter.As(IID_IAMMediaContent, &content))) continue;
-        for (const auto& [label, getter] : fields) {
+        for (const MediaContentField& field : kMediaContentFields) {
             BSTR value = nullptr;
-            if (FAILED((content.Get()->*getter)(&value))) continue;
-            std::printf("%s: %s\n", label, Narrow(value).c_str());
+            if (FAILED((content.Get()->*field.get)(&value))) continue;
+            std::printf("%s: %s\n", Narrow(field.name).c_str(), Narrow(value).c_str());
             SysFreeString(value);
         }
     }
@@ -73,8 +66,8 @@ DWORD PrintAudioFormat(IGraphBuilder* graph) {
     }
     WAVEFORMATEX wave{};
     std::memcpy(&wave, type.pbFormat, WAVEFORMAT_MIN_SIZE);
-    std::printf("Audio: %u Hz, %u channels, %u-bit %s\n", wave.nSamplesPerSec, wave.nChannels, wave.wBitsPerSample,
-                wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM");
+    std::printf("Audio: %u Hz, %u channels, %u-bit %s%s\n", wave.nSamplesPerSec, wave.nChannels, wave.wBitsPerSample,
+                wave.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "float" : "PCM", AudioTrackText(graph).c_str());
     return wave.nSamplesPerSec;
 }
 
@@ -154,15 +147,11 @@ PlayOutcome PlayToEnd(IGraphBuilder* graph, IMediaPosition* position) {
 int Render(const char* name) {
     ComPtr<IGraphBuilder> graph;
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.PutVoid());
-    // The new amplifier has no reference yet: the first one is taken through its lookup.
-    HRESULT created = S_OK;
-    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
-    ComPtr<IBaseFilter> amplifierFilter;
-    if (!graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, amplifierFilter.PutVoid()))) {
+    ComPtr<IBaseFilter> amplifier;
+    if (FAILED(AddAmplifier(graph.Get(), amplifier.Put()))) {
         std::fprintf(stderr, "lumora-render: %s\n", kEngineSetupFailure);
         return 1;
     }
-    graph->AddFilter(amplifierFilter.Get(), u"Amplifier");
     const std::u16string file = WideFromPathBytes(name);
     const HRESULT rendered = graph->RenderFile(file.c_str(), nullptr);
     if (FAILED(rendered)) {
@@ -193,13 +182,24 @@ int Render(const char* name) {
 struct Arguments {
     const char* input = nullptr;
     const char* output = nullptr;
+    int audioTrack = 0;  // from 1; 0 for the file's own choice
     bool overwrite = false;
+    bool libraryMessages = false;
     bool help = false;
     bool version = false;
 };
 
-// "--help" or "--version" alone, or options (-f, -o OUT) before one FILE; false for anything
-// else.
+// A track number: digits only, from 1 to 9999.
+bool ParseTrack(const char* text, int* track) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || text[0] < '0' || text[0] > '9' || value < 1 || value > 9999) return false;
+    *track = static_cast<int>(value);
+    return true;
+}
+
+// "--help" or "--version" alone, or options (-f, -a N, -o OUT, -v) before one FILE; -f and -a
+// only with -o. False for anything else.
 bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         arguments->help = true;
@@ -211,16 +211,21 @@ bool ParseArguments(int argc, char** argv, Arguments* arguments) {
     }
     int option = 0;
     // "+": options end at the first file name, as POSIX has it.
-    while ((option = getopt(argc, argv, "+fo:")) != -1) {
+    while ((option = getopt(argc, argv, "+fa:o:v")) != -1) {
         if (option == 'f') {
             arguments->overwrite = true;
+        } else if (option == 'a') {
+            if (!ParseTrack(optarg, &arguments->audioTrack)) return false;
+        } else if (option == 'v') {
+            arguments->libraryMessages = true;
         } else if (option == 'o') {
             arguments->output = optarg;
         } else {
             return false;
         }
     }
-    if (optind != argc - 1 || (arguments->overwrite && arguments->output == nullptr)) return false;
+    const bool writing = arguments->output != nullptr;
+    if (optind != argc - 1 || (arguments->overwrite && !writing) || (arguments->audioTrack != 0 && !writing)) return false;
     arguments->input = argv[optind];
     return true;
 }
@@ -247,7 +252,9 @@ int main(int argc, char** argv) {
     }
     CoInitialize(nullptr);
     RegisterMediaClasses();
-    const int status = arguments.output != nullptr ? RenderToFile(arguments.input, arguments.output, arguments.overwrite)
+    ShowMediaLibraryMessages(arguments.libraryMessages);
+    const int status = arguments.output != nullptr
+                           ? RenderToFile(arguments.input, arguments.output, arguments.overwrite, arguments.audioTrack)
                                                    : Render(arguments.input);
     CoUninitialize();
     return status;

@@ -1,18 +1,23 @@
 #include "tools/render_help.h"
 
 const char* const kRenderUsage =
-    "usage: lumora-render FILE\n"
-    "       lumora-render [-f] -o OUT FILE\n"
+    "usage: lumora-render [-v] FILE\n"
+    "       lumora-render [-v] [-f] [-a N] -o OUT FILE\n"
     "       lumora-render --help | --version\n";
 
 const char* const kRenderHelp =
     "lumora-render plays a media file headless through Lumora's amplifier.\n"
     "\n"
     "  lumora-render FILE            play FILE to its end on the sound device and print\n"
-    "                                its tags, duration and formats\n"
+    "                                its tags, duration and formats (and which audio\n"
+    "                                track plays, when it has more than one)\n"
     "  lumora-render -o OUT FILE     write the amplified sound to OUT instead, as fast as\n"
     "                                the machine allows; the type follows OUT's extension\n"
     "  -f                            replace OUT if it exists\n"
+    "  -a N                          write audio track N (from 1) instead of the one the\n"
+    "                                file plays first (its default track, else its first)\n"
+    "  -v                            also show the media libraries' own messages (FFmpeg's\n"
+    "                                notes on damaged input, the sound system's errors)\n"
     "  --help                        show this text\n"
     "  --version                     show the version\n"
     "\n"

@@ -1,4 +1,5 @@
-// Whether a played or written file's sound was really decoded.
+// lumora-render's word on whether a played or written file's sound was really decoded
+// (platform/media/graph/sound_decoded.h).
 #pragma once
 
 #include "platform/dshow/graph.h"

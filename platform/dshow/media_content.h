@@ -29,6 +29,28 @@ protected:
     ~IAMMediaContent() = default;
 };
 
+// The fields by their names, in the order the player lists them.
+struct MediaContentField {
+    const WCHAR* name;
+    HRESULT (IAMMediaContent::*get)(BSTR* text);
+};
+
+inline constexpr MediaContentField kMediaContentFields[] = {
+    {u"AuthorName", &IAMMediaContent::get_AuthorName},
+    {u"Title", &IAMMediaContent::get_Title},
+    {u"Rating", &IAMMediaContent::get_Rating},
+    {u"Description", &IAMMediaContent::get_Description},
+    {u"Copyright", &IAMMediaContent::get_Copyright},
+    {u"BaseURL", &IAMMediaContent::get_BaseURL},
+    {u"LogoURL", &IAMMediaContent::get_LogoURL},
+    {u"LogoIconURL", &IAMMediaContent::get_LogoIconURL},
+    {u"WatermarkURL", &IAMMediaContent::get_WatermarkURL},
+    {u"MoreInfoURL", &IAMMediaContent::get_MoreInfoURL},
+    {u"MoreInfoBannerImage", &IAMMediaContent::get_MoreInfoBannerImage},
+    {u"MoreInfoBannerURL", &IAMMediaContent::get_MoreInfoBannerURL},
+    {u"MoreInfoText", &IAMMediaContent::get_MoreInfoText},
+};
+
 constexpr IID IID_IAMMediaContent2 = {0xCE8F78C1, 0x74D9, 0x11D2, {0xB0, 0x9D, 0x00, 0xA0, 0xC9, 0xA8, 0x11, 0x17}};
 
 class IAMMediaContent2 : public IUnknown {

@@ -1,7 +1,10 @@
 #include "platform/messages/input_messages.h"
 
 #include <QKeyEvent>
+#include <algorithm>
+#include <cstdint>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "platform/messages/message_codes.h"
 
@@ -56,7 +59,7 @@ bool ButtonMessage(Qt::MouseButton button, bool pressed, UINT* message) {
     }
 }
 
-UINT_PTR HeldState(const QMouseEvent& event) {
+UINT_PTR HeldState(const QSinglePointEvent& event) {
     UINT_PTR held = 0;
     if ((event.buttons() & Qt::LeftButton) != 0) held |= MK_LBUTTON;
     if ((event.buttons() & Qt::RightButton) != 0) held |= MK_RBUTTON;
@@ -64,6 +67,13 @@ UINT_PTR HeldState(const QMouseEvent& event) {
     if ((event.modifiers() & Qt::ShiftModifier) != 0) held |= MK_SHIFT;
     if ((event.modifiers() & Qt::ControlModifier) != 0) held |= MK_CONTROL;
     return held;
+}
+
+// Signed 16-bit coordinates, x in the low word.
+LONG_PTR PointParameter(QPoint point) {
+    const auto x = static_cast<uint16_t>(static_cast<int16_t>(point.x()));
+    const auto y = static_cast<uint16_t>(static_cast<int16_t>(point.y()));
+    return static_cast<LONG_PTR>(static_cast<uint32_t>(x) | (static_cast<uint32_t>(y) << 16));
 }
 
 // WM_CHAR's lParam is that of the press it comes from.
@@ -87,10 +97,18 @@ bool MessageOfMouseEvent(const QMouseEvent& event, QPoint point, WindowMessage* 
     }
     if (!ButtonMessage(event.button(), type != QEvent::MouseButtonRelease, &message->message)) return false;
     message->wParam = HeldState(event);
-    // Signed 16-bit coordinates, x in the low word.
-    const auto x = static_cast<uint16_t>(static_cast<int16_t>(point.x()));
-    const auto y = static_cast<uint16_t>(static_cast<int16_t>(point.y()));
-    message->lParam = static_cast<LONG_PTR>(static_cast<uint32_t>(x) | (static_cast<uint32_t>(y) << 16));
+    message->lParam = PointParameter(point);
+    return true;
+}
+
+bool MessageOfWheelEvent(const QWheelEvent& event, WindowMessage* message) {
+    const QPoint turn = event.angleDelta();
+    const int delta = turn.y() != 0 ? turn.y() : turn.x();
+    if (delta == 0) return false;
+    message->message = WM_MOUSEWHEEL;
+    const auto clamped = static_cast<int16_t>(std::clamp(delta, -32768, 32767));
+    message->wParam = (HeldState(event) & 0xFFFF) | (static_cast<UINT_PTR>(static_cast<uint16_t>(clamped)) << 16);
+    message->lParam = PointParameter(event.globalPosition().toPoint());
     return true;
 }
 

@@ -16,6 +16,7 @@ constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
 
 // Virtual-key codes (wParam of the key messages); letters and digits are their ASCII codes.
 constexpr UINT_PTR VK_RETURN = 0x0D;
@@ -33,6 +34,10 @@ constexpr UINT_PTR MK_RBUTTON = 0x0002;
 constexpr UINT_PTR MK_SHIFT = 0x0004;
 constexpr UINT_PTR MK_CONTROL = 0x0008;
 constexpr UINT_PTR MK_MBUTTON = 0x0010;
+
+// WM_MOUSEWHEEL: the signed turn in the high word of wParam (the held buttons and keys in the
+// low word), in these units per notch; lParam the pointer on the screen.
+constexpr int WHEEL_DELTA = 120;
 
 // Key messages' lParam: a repeat count of 1, the context code (Alt held), the previous key
 // state (set for a repeated press and every release) and the transition state (a release).

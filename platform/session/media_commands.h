@@ -6,7 +6,8 @@
 #include "platform/win32/base/types.h"
 
 // The first message of the range the window system leaves to applications (WM_APP), plus one.
-// wParam: a MediaCommand; lParam: microseconds for kSeekBy and kSeekTo, else 0.
+// wParam: a MediaCommand; lParam: microseconds for kSeekBy and kSeekTo, hundredths of a decibel
+// (-10000 silence, as IBasicAudio takes them) for kSetVolume, else 0.
 constexpr UINT WM_MEDIACOMMAND = 0x8000 + 1;
 
 enum MediaCommand : WPARAM {
@@ -19,8 +20,6 @@ enum MediaCommand : WPARAM {
     kSeekBy,
     // To a position.
     kSeekTo,
-    kMute,
-    kUnmute,
     kEnterFullScreen,
     kLeaveFullScreen,
     // The next and the previous file of the queue, as `>` and `<`.
@@ -28,4 +27,6 @@ enum MediaCommand : WPARAM {
     kPrevious,
     // The file a client asked to open (TakeFileToOpen) at once, before the rest of the queue.
     kOpenFile,
+    // To the player's volume step nearest the level.
+    kSetVolume,
 };

@@ -15,9 +15,9 @@ std::unique_ptr<MediaPlayerService>& Published() {
 }  // namespace
 
 void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath, bool canGoNext,
-                        bool canGoPrevious) {
+                        bool canGoPrevious, PlayerVolume volume) {
     if (!Published()) Published() = MediaPlayerService::Create();
-    if (Published()) Published()->Attach(mainWindow, graph, PathBytesFromWide(mediaPath), canGoNext, canGoPrevious);
+    if (Published()) Published()->Attach(mainWindow, graph, PathBytesFromWide(mediaPath), canGoNext, canGoPrevious, volume);
 }
 
 void RefreshMediaPlayer() {
@@ -26,6 +26,10 @@ void RefreshMediaPlayer() {
 
 void NoteMediaPlayerSeek() {
     if (Published()) Published()->NoteSeek();
+}
+
+void NoteMediaPlayerLanguage(const WCHAR* language) {
+    if (Published()) Published()->SetLanguage(language);
 }
 
 void NoteMediaPlayerStop() {

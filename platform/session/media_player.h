@@ -8,19 +8,23 @@
 #include <string>
 
 #include "platform/dshow/graph.h"
+#include "platform/session/player_graph.h"
 #include "platform/win32/base/types.h"
 
 // Publishes the playing graph of `mainWindow` for the file at `mediaPath`, as a new track;
-// `canGoNext` and `canGoPrevious` say whether the queue has a file after and before it.
-// Requests from the bus are posted to the window as WM_MEDIACOMMAND (media_commands.h) and
-// WM_CLOSE. Keeps references of its own on the graph's interfaces until the window is
-// withdrawn.
+// `canGoNext` and `canGoPrevious` say whether the queue has a file after and before it, and
+// the bus shows the volume `volume` gives (the player's own, not its graph's). Requests from
+// the bus are posted to the window as WM_MEDIACOMMAND (media_commands.h) and WM_CLOSE. Keeps
+// references of its own on the graph's interfaces until the window is withdrawn.
 void PublishMediaPlayer(HWND mainWindow, IGraphBuilder* graph, const WCHAR* mediaPath, bool canGoNext,
-                        bool canGoPrevious);
+                        bool canGoPrevious, PlayerVolume volume);
 // After each message the window has handled: tells the bus what changed.
 void RefreshMediaPlayer();
 // The position has been set by a control; the next refresh announces it.
 void NoteMediaPlayerSeek();
+// The language of the sound track that plays (terminated; empty when the file does not say):
+// the metadata's xesam:language, announced at once.
+void NoteMediaPlayerLanguage(const WCHAR* language);
 // Playback has been stopped: paused at the start, and reported as stopped until it plays.
 void NoteMediaPlayerStop();
 // The window is closing: its graph's interfaces are released, the screen may sleep, and

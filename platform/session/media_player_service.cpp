@@ -78,9 +78,9 @@ MediaPlayerService::~MediaPlayerService() {
 
 // Each file is a track of its own, so that clients see the track change.
 void MediaPlayerService::Attach(HWND newWindow, IGraphBuilder* newGraph, const std::string& pathBytes, bool next,
-                                bool previous) {
+                                bool previous, PlayerVolume volume) {
     window = newWindow;
-    graph = PlayerGraph(newGraph);
+    graph = PlayerGraph(newGraph, volume);
     trackId = QStringLiteral("/org/lumora/Lumora/track/%1").arg(++tracks);
     metadata = MetadataOf(graph, trackId, pathBytes);
     canGoNext = next;
@@ -145,7 +145,7 @@ void MediaPlayerService::Refresh() {
     QVariantMap player;
     const QString status = StatusOf(now);
     if (status != announcedStatus) player.insert(QStringLiteral("PlaybackStatus"), status);
-    if (now.muted != announced.muted) player.insert(QStringLiteral("Volume"), now.muted ? 0.0 : 1.0);
+    if (now.volume != announced.volume) player.insert(QStringLiteral("Volume"), now.volume);
     AnnounceChanges(kPlayerInterface, player);
     if (now.fullScreen != announced.fullScreen) {
         AnnounceChanges(kRootInterface, {{QStringLiteral("Fullscreen"), now.fullScreen}});
@@ -156,6 +156,19 @@ void MediaPlayerService::Refresh() {
     announcedStatus = status;
     screenSaver.Hold(graph.HasVideo() && now.running);
 }
+
+void MediaPlayerService::SetLanguage(const WCHAR* language) {
+    const QString text = QString::fromUtf16(language);
+    const QString key = QStringLiteral("xesam:language");
+    if (metadata.value(key).toString() == text) return;
+    if (text.isEmpty()) {
+        metadata.remove(key);
+    } else {
+        metadata.insert(key, text);
+    }
+    AnnounceChanges(kPlayerInterface, {{QStringLiteral("Metadata"), metadata}});
+}
+
 void MediaPlayerService::AnnounceChanges(const QString& interfaceName, const QVariantMap& changed) {
     if (changed.isEmpty()) return;
     QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),

@@ -29,9 +29,10 @@ public:
     ~MediaPlayerService() override;
 
     // The window of the next file and its graph, on whose interfaces the service keeps
-    // references of its own until Detach; `window` must outlive the attachment. Announces the
-    // new track.
-    void Attach(HWND window, IGraphBuilder* graph, const std::string& pathBytes, bool canGoNext, bool canGoPrevious);
+    // references of its own until Detach, and the player's volume; `window` must outlive the
+    // attachment. Announces the new track.
+    void Attach(HWND window, IGraphBuilder* graph, const std::string& pathBytes, bool canGoNext, bool canGoPrevious,
+                PlayerVolume volume);
     // Lets go of the window and its graph; requests from the bus do nothing until the next
     // Attach.
     void Detach();
@@ -61,6 +62,9 @@ public:
     void Refresh();
     // The position has been set: the next Refresh announces it.
     void NoteSeek() { seeked = true; }
+    // The language of the sound track that plays (terminated), into the metadata; announced
+    // when it changed.
+    void SetLanguage(const WCHAR* language);
     // Playback has stopped; the next Refresh announces it.
     void NoteStop() { stopped = true; }
 

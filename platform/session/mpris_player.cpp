@@ -7,6 +7,7 @@
 
 #include "platform/session/media_commands.h"
 #include "platform/session/media_player_service.h"
+#include "platform/session/volume_scale.h"
 
 QString PlaybackStatusOf(bool running, bool paused) {
     if (running) return QStringLiteral("Playing");
@@ -19,9 +20,12 @@ QString MprisPlayer::PlaybackStatus() const { return service->PlaybackStatus(); 
 
 QVariantMap MprisPlayer::Metadata() const { return service->Metadata(); }
 
-double MprisPlayer::Volume() const { return service->Graph().Read().muted ? 0.0 : 1.0; }
+double MprisPlayer::Volume() const { return service->Graph().Read().volume; }
 
-void MprisPlayer::SetVolume(double volume) { service->Post(volume > 0.0 ? kUnmute : kMute); }
+void MprisPlayer::SetVolume(double volume) {
+    LONG level = 0;
+    if (VolumeOfAmplitude(volume, &level)) service->Post(kSetVolume, level);
+}
 
 qlonglong MprisPlayer::Position() const { return service->Graph().Read().positionUs; }
 

@@ -35,9 +35,10 @@ public:
     QString PlaybackStatus() const;
     double Rate() const { return 1.0; }
     QVariantMap Metadata() const;
-    // 0 while muted, 1 otherwise.
+    // The amplitude of the player's volume, 0.0 while muted.
     double Volume() const;
-    // 0 mutes, anything above unmutes.
+    // The player takes the volume step nearest the amplitude (0.0 is silence, not mute),
+    // clamped to 0.0 .. 1.0; NaN is ignored.
     void SetVolume(double volume);
     qlonglong Position() const;
     bool CanGoNext() const;

@@ -7,11 +7,9 @@
 #include "platform/com/bstr.h"
 #include "platform/dshow/filter.h"
 #include "platform/dshow/media_content.h"
+#include "platform/session/volume_scale.h"
 
 namespace {
-
-// The platform's volume for silence, in hundredths of a decibel.
-constexpr LONG kSilence = -10000;
 
 void TakeFirst(IAMMediaContent* content, HRESULT (IAMMediaContent::*getter)(BSTR*), std::u16string* field) {
     BSTR value = nullptr;
@@ -43,10 +41,9 @@ int32_t LeadingNumber(const std::u16string& text) {
 
 int64_t MicrosecondsOf(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e6)); }
 
-PlayerGraph::PlayerGraph(IGraphBuilder* graph) {
+PlayerGraph::PlayerGraph(IGraphBuilder* graph, PlayerVolume volume) : volume(volume) {
     graph->QueryInterface(IID_IMediaControl, control.PutVoid());
     graph->QueryInterface(IID_IMediaPosition, position.PutVoid());
-    graph->QueryInterface(IID_IBasicAudio, audio.PutVoid());
     ComPtr<IBasicVideo> basicVideo;
     LONG width = 0;
     if (SUCCEEDED(graph->QueryInterface(IID_IBasicVideo, basicVideo.PutVoid())) &&
@@ -86,8 +83,7 @@ PlayerSnapshot PlayerGraph::Read() const {
     }
     REFTIME now = 0;
     if (position && SUCCEEDED(position->get_CurrentPosition(&now))) snapshot.positionUs = MicrosecondsOf(now);
-    LONG volume = 0;
-    snapshot.muted = audio && SUCCEEDED(audio->get_Volume(&volume)) && volume <= kSilence;
+    if (volume != nullptr) snapshot.volume = AmplitudeOfVolume(volume());
     LONG mode = OAFALSE;
     snapshot.fullScreen = video && SUCCEEDED(video->get_FullScreenMode(&mode)) && mode != OAFALSE;
     return snapshot;

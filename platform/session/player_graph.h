@@ -1,5 +1,5 @@
 // The player's graph as the media controls read it: what the window's handlers have made of
-// it (running or paused, the position, the volume, full screen) and the file's tags.
+// it (running or paused, the position, full screen), the player's volume and the file's tags.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,16 @@
 #include "platform/dshow/graph.h"
 #include "platform/dshow/seeking.h"
 
+// The player's own volume in hundredths of a decibel, silence while muted. A file without
+// sound has a volume and a mute all the same, though its graph has no audio renderer to
+// hold them.
+using PlayerVolume = LONG (*)();
+
 struct PlayerSnapshot {
     bool running = false;
     bool paused = false;
     int64_t positionUs = 0;
-    bool muted = false;
+    double volume = 1.0;  // the media controls' amplitude: 0.0 silent or muted, 1.0 full
     bool fullScreen = false;
 };
 
@@ -22,9 +27,9 @@ class PlayerGraph {
 public:
     // No graph: stopped, nothing to read.
     PlayerGraph() = default;
-    // Takes references of its own on the graph's control, position, audio and video
-    // interfaces, held until it goes. GUI thread, as every member.
-    explicit PlayerGraph(IGraphBuilder* graph);
+    // Takes references of its own on the graph's control, position and video interfaces,
+    // held until it goes; reads the volume from `volume`. GUI thread, as every member.
+    PlayerGraph(IGraphBuilder* graph, PlayerVolume volume);
 
     PlayerSnapshot Read() const;
     bool HasVideo() const { return hasVideo; }
@@ -43,7 +48,7 @@ private:
 
     ComPtr<IMediaControl> control;
     ComPtr<IMediaPosition> position;
-    ComPtr<IBasicAudio> audio;
+    PlayerVolume volume = nullptr;
     ComPtr<IVideoWindow> video;
     bool hasVideo = false;
     int64_t lengthUs = 0;

@@ -4,6 +4,7 @@
 
 #include "app/controls.h"
 #include "app/player_state.h"
+#include "app/volume.h"
 #include "platform/dshow/errors.h"
 #include "platform/win32/base/messages.h"
 
@@ -112,6 +113,8 @@ protected:
         player.isPlaying = true;
         player.isMuted = false;
         player.isSmall = false;
+        player.volumeStep = 0;
+        player.wheelTurn = 0;
     }
     void TearDown() override {
         player.mediaPosition = nullptr;
@@ -218,6 +221,83 @@ TEST_F(Controls, MuteSwitchesBetweenSilenceAndFullVolume) {
     player.basicAudio = nullptr;
     ToggleMute();
     EXPECT_TRUE(player.isMuted) << "the state changes without an audio interface too";
+}
+
+TEST(Volume, StepsAreTwoDecibelsDownToMinusSixtyThenSilenceAndLevelsGoToTheNearest) {
+    EXPECT_EQ(VolumeOfStep(0), 0);
+    EXPECT_EQ(VolumeOfStep(3), -600);
+    EXPECT_EQ(VolumeOfStep(30), -6000);
+    EXPECT_EQ(VolumeOfStep(31), -10000);
+    struct Case {
+        LONG volume;
+        int32_t step;
+    };
+    const Case cases[] = {
+        {0, 0},      {500, 0},     {-99, 0},     {-100, 1},  // halfway rounds away from 0 dB
+        {-602, 3},   {-699, 3},    {-701, 4},    {-5900, 30}, {-6000, 30}, {-6100, 30},
+        {-9999, 30},  // any level above silence sounds
+        {-10000, 31}, {-20000, 31},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StepNearest(c.volume), c.step) << c.volume;
+}
+
+// The keys' steps reach the device as hundredths of a decibel, never above 0 dB nor below
+// silence.
+TEST_F(Controls, VolumeStepsGoToTheDeviceWithinFullAndSilence) {
+    ChangeVolume(1);
+    EXPECT_EQ(player.volumeStep, 0) << "nothing above 0 dB";
+    for (int i = 0; i < 3; ++i) ChangeVolume(-1);
+    EXPECT_EQ(player.volumeStep, 3);
+    ChangeVolume(-40);
+    EXPECT_EQ(player.volumeStep, 31);
+    ChangeVolume(-1);
+    ChangeVolume(1);
+    EXPECT_EQ(player.volumeStep, 30);
+    SetVolumeNear(-602);
+    EXPECT_EQ(audio.volumes, (std::vector<LONG>{0, -200, -400, -600, -10000, -10000, -6000, -600}));
+}
+
+// Muted is silence whatever the volume; a change while muted is kept for the unmute.
+TEST_F(Controls, UnmutingReturnsToTheVolumeAsItWasLastSetAlsoWhileMuted) {
+    ChangeVolume(-2);
+    ToggleMute();
+    ChangeVolume(-1);
+    SetVolumeNear(-1000);
+    EXPECT_TRUE(player.isMuted) << "a change keeps the mute";
+    ToggleMute();
+    EXPECT_EQ(audio.volumes, (std::vector<LONG>{-400, -10000, -1000}));
+    EXPECT_EQ(PlayedVolume(), -1000);
+}
+
+// The next file of a run starts at the volume the user left, muted or not.
+TEST_F(Controls, TheVolumeLastsForTheWholeRunAndReachesEachNewGraph) {
+    ChangeVolume(-3);
+    ToggleMute();
+    ResetWindowState();
+    EXPECT_EQ(player.volumeStep, 3);
+    EXPECT_FALSE(player.isMuted);
+    player.basicAudio = &audio;
+    ApplyRunVolume();
+    EXPECT_EQ(audio.volumes, (std::vector<LONG>{-600, -10000, -600}));
+    player.volumeStep = 0;
+    ApplyRunVolume();
+    EXPECT_EQ(audio.volumes.size(), 3u) << "a new graph plays at full volume by itself";
+}
+
+// A notch of 120 is a step, away from the user up; finer turns add up to notches.
+TEST_F(Controls, WheelNotchesOnTheVideoStepTheVolume) {
+    const auto turn = [](int16_t delta) { return OnMouseWheel(MAKEWPARAM(0, static_cast<WORD>(delta))); };
+    EXPECT_EQ(turn(-240), 0);
+    EXPECT_EQ(player.volumeStep, 2);
+    turn(60);
+    EXPECT_EQ(player.volumeStep, 2) << "half a notch";
+    turn(60);
+    EXPECT_EQ(player.volumeStep, 1);
+    turn(-100);
+    turn(-100);
+    turn(-40);
+    EXPECT_EQ(player.volumeStep, 3);
+    EXPECT_EQ(audio.volumes, (std::vector<LONG>{-400, -200, -400, -600}));
 }
 
 TEST_F(Controls, SizeToggleMovesTheRightAndBottomEdgesByTwoThirdsAndBack) {

@@ -40,4 +40,46 @@ TEST(SeekNote, ShowsWhereTheSeekGoesAndTheDurationInWholeSeconds) {
     }
 }
 
+TEST(VolumeNote, ShowsTheLevelInWholeDecibelsOrSilenceAndWhileMutedWhatUnmutingBrings) {
+    struct Case {
+        LONG volume;
+        bool muted;
+        std::u16string note;
+    };
+    const Case cases[] = {
+        {0, false, u"Volume 0 dB"},
+        {-600, false, u"Volume \u22126 dB"},
+        {-6000, false, u"Volume \u221260 dB"},
+        {-10000, false, u"Volume silent"},
+        {-800, true, u"Muted, volume \u22128 dB"},
+        {-10000, true, u"Muted, volume silent"},
+    };
+    WideText text;
+    for (const Case& c : cases) {
+        BuildVolumeNote(c.volume, c.muted, &text);
+        EXPECT_EQ(Shown(text), c.note) << c.volume;
+    }
+}
+
+TEST(TrackNote, CountsFromOneAndNamesWhatTheFileNames) {
+    struct Case {
+        int32_t track;
+        int32_t count;
+        const char16_t* language;
+        const char16_t* title;
+        std::u16string note;
+    };
+    const Case cases[] = {
+        {1, 3, u"ger", u"Kommentar", u"Audio 2 of 3: ger, Kommentar"},
+        {0, 2, u"eng", u"", u"Audio 1 of 2: eng"},
+        {0, 2, u"", u"Director", u"Audio 1 of 2: Director"},
+        {11, 12, u"", u"", u"Audio 12 of 12"},
+    };
+    WideText text;
+    for (const Case& c : cases) {
+        BuildTrackNote(u"Audio", c.track, c.count, c.language, c.title, &text);
+        EXPECT_EQ(Shown(text), c.note);
+    }
+}
+
 }  // namespace

@@ -178,6 +178,40 @@ TEST_F(Placement, DimensionsThatDoNotFitOrFitExactlyDrawNothing) {
     }
 }
 
+TEST_F(Placement, DimensionsThatDoNotFitStartAtTheEdgeOfTheWorkAreasMonitor) {
+    struct Case {
+        const char* name;
+        std::vector<MONITORINFO> monitors;
+        RECT workArea;
+        RECT expected;
+    };
+    const auto monitor = [](RECT bounds, RECT work, DWORD flags) {
+        return MONITORINFO{sizeof(MONITORINFO), bounds, work, flags};
+    };
+    const Case cases[] = {
+        {"the primary right of a smaller monitor",
+         {monitor({0, 0, 1280, 600}, {0, 0, 1280, 600}, 0),
+          monitor({1280, 0, 3200, 1080}, {1280, 0, 3200, 1080}, MONITORINFOF_PRIMARY)},
+         {1280, 0, 3200, 1080},
+         {1280, 0, 1280 + 3858, 2238}},
+        {"the primary below another, with a panel on top",
+         {monitor({0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 0),
+          monitor({0, 1080, 1920, 2160}, {0, 1110, 1920, 2160}, MONITORINFOF_PRIMARY)},
+         {0, 1110, 1920, 2160},
+         {0, 1080, 3858, 1080 + 2238}},
+    };
+    player.videoWidth = 3840;
+    player.videoHeight = 2160;
+    for (const Case& c : cases) {
+        desktop.monitors = c.monitors;
+        desktop.Script({});
+        const int before = desktop.DrawsTaken();
+        SearchPlacement(c.workArea);
+        EXPECT_EQ(player.targetRect, c.expected) << c.name;
+        EXPECT_EQ(desktop.DrawsTaken(), before) << c.name;
+    }
+}
+
 TEST_F(Placement, SmallOptionShrinksTheHomeRectangle) {
     struct Case {
         const char* name;

@@ -33,6 +33,9 @@ public:
     int MeasuresTaken() const { return enumerations; }
 
     RECT workArea = {0, 0, 1000, 800};
+    // One monitor at the screen's origin unless a test lays out others.
+    std::vector<MONITORINFO> monitors = {
+        MONITORINFO{sizeof(MONITORINFO), {0, 0, 1000, 800}, {0, 0, 1000, 800}, MONITORINFOF_PRIMARY}};
     int frameX = 1;
     int frameY = 5;
     int caption = 20;
@@ -50,6 +53,7 @@ public:
     BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) override;
     BOOL GetWorkArea(RECT* area) override;
     int GetSystemMetrics(int index) override;
+    std::vector<MONITORINFO> Monitors() override { return monitors; }
 
 private:
     int NextDraw();

@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "app/layout.h"
@@ -24,10 +20,10 @@
 #include "platform/win32/desktop/scroll_bar.h"
 #include "platform/win32/desktop/window_scroll_bar.h"
 #include "platform/win32/windows/window_object.h"
-#include "platform/win32/windows/window_table.h"
 #include "tests/support/amplified_reference.h"
 #include "tests/support/graph_run.h"
-#include "tests/support/in_process_player.h"
+#include "tests/support/in_process_player_test.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/x_client.h"
@@ -43,8 +39,6 @@ constexpr int kRate = 44100;
 // The test files' audio: stereo, 16-bit.
 constexpr int kChannels = 2;
 constexpr size_t kFrameBytes = kChannels * 2;
-
-WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
 
 QScrollBar* SeekBarWidget() { return static_cast<FrameWindow*>(Own(player.mainWindow))->ScrollBar(); }
 
@@ -69,21 +63,6 @@ XRect SeekBarPartInTopLevel(QStyle::SubControl part) {
     return InTopLevel(bar, bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar));
 }
 
-// The position text for a position below an hour, formatted here on its own: MM:SS.t, cut.
-std::u16string PositionTextOf(double seconds) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d.%d", static_cast<int>(seconds / 60), static_cast<int>(seconds) % 60,
-                  static_cast<int>(seconds * 10) % 10);
-    return std::u16string(text, text + std::strlen(text));
-}
-
-// GUI thread: a tick has polled the graph since it last moved.
-bool PolledTheGraph() {
-    REFTIME position = -1.0;
-    player.mediaPosition->get_CurrentPosition(&position);
-    return player.currentPosition == position;
-}
-
 // GUI thread.
 LONG FullScreenMode() {
     LONG mode = 12345;
@@ -91,20 +70,8 @@ LONG FullScreenMode() {
     return mode;
 }
 
-double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
-
-class Controls : public ::testing::Test {
+class Controls : public InProcessPlayerTest {
 protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        session->UseAsDefaultDisplay();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-        capture = scratch.File("played.raw");
-        UseDiskAudio(capture);
-    }
-
     // A file of the test signal, decoded for reference.
     std::string Make(const std::string& name, double seconds, int rate = kRate) {
         const std::string path = scratch.File(name);
@@ -125,26 +92,6 @@ protected:
         return path;
     }
 
-    InProcessPlayer& Start(const std::string& path) {
-        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-        return *run;
-    }
-
-    template <class Read>
-    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
-    template <class Condition>
-    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return run->WaitOnGuiThread(condition, timeout);
-    }
-
-    // From the driver: a rectangle of the main window's top-level X window on the screen, from
-    // where the X server has the window now.
-    XRect OnScreen(const XRect& inTopLevel) {
-        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
-        const XRect window = client->ClientRect(native).value_or(XRect{});
-        return XRect{window.left + inTopLevel.left, window.top + inTopLevel.top, window.left + inTopLevel.right,
-                     window.top + inTopLevel.bottom};
-    }
     // `control` points at a handle in `player`, which is read on the GUI thread.
     XRect ControlOnScreen(HWND* control) {
         return OnScreen(Gui([control] {
@@ -164,15 +111,6 @@ protected:
                                           std::to_string(count), "--delay", "60", button}));
     }
 
-    // From the driver: the graph's own idea of the position.
-    double GraphPosition() {
-        return Gui([] {
-            REFTIME position = -1.0;
-            player.mediaPosition->get_CurrentPosition(&position);
-            return position;
-        });
-    }
-
     // Moves the main window's frame to (x, y) and gives its client area (scroll bar
     // included) the size, as a user dragging its edges would.
     void MoveAndSize(int x, int y, int width, int height) {
@@ -186,19 +124,6 @@ protected:
         }));
     }
 
-    // From the driver: the video's box in the main window's top-level window, as the layout
-    // places it for the client area's present size.
-    XRect VideoInTopLevel() {
-        return Gui([] {
-            RECT client = {};
-            GetClientRect(player.mainWindow, &client);
-            const ControlBox video = ComputeLayout(client.right, client.bottom, player.rowHeight, player.hasVideo,
-                                                   player.videoWidth, player.videoHeight)
-                                         .video;
-            return XRect{video.x, video.y, video.x + video.width, video.y + video.height};
-        });
-    }
-
     // From the driver: the managed window that covers the screen in the full-screen state, or 0.
     uint32_t FullScreenWindow() {
         for (uint32_t window : client->Stacking()) {
@@ -207,34 +132,14 @@ protected:
         return 0;
     }
 
-    bool ButtonShows(const std::u16string& text) {
-        return WaitForGui([&] { return WindowText(player.playButton) == text; });
-    }
-
     // Saves the main window as the X server shows it, frame included.
     void Screenshot(const std::string& name) {
         const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
-        Screenshot(name, client->OuterRect(native).value_or(XRect{}));
+        InProcessPlayerTest::Screenshot(name, client->OuterRect(native).value_or(XRect{}));
     }
-    void Screenshot(const std::string& name, const XRect& outer) {
-        const std::vector<uint32_t> pixels = client->CapturePixels(outer);
-        ASSERT_FALSE(pixels.empty());
-        const int width = outer.right - outer.left;
-        const int height = outer.bottom - outer.top;
-        QImage image(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) image.setPixel(x, y, pixels[static_cast<size_t>(y) * width + x] | 0xFF000000u);
-        }
-        std::filesystem::create_directories(LUMORA_ARTIFACT_DIR);
-        EXPECT_TRUE(image.save(QString::fromStdString(std::string(LUMORA_ARTIFACT_DIR) + "/" + name)));
-    }
+    using InProcessPlayerTest::Screenshot;
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-    ScratchDirectory scratch;
-    std::string capture;
     DecodedAudio reference;
-    std::unique_ptr<InProcessPlayer> run;
 };
 
 }  // namespace
@@ -265,11 +170,7 @@ TEST_F(Controls, ClickOnTheButtonPausesWithSilenceAndAStillPositionThenResumes) 
     });
     EXPECT_EQ(lumora.Run(), 0);
 
-    const SilentStretch pause = OneSilentStretch(ReadBytes(capture), AmplifiedReference(reference), kFrameBytes, 0);
-    EXPECT_TRUE(pause.silent) << "the stream and the pause's silence, nothing else, from frame " << pause.sharedStart;
-    EXPECT_NEAR(static_cast<double>(pause.playedFrames) / kRate, Seconds(resumed - paused), 0.15)
-        << "the device played silence while paused";
-    EXPECT_EQ(pause.expectedFrames, 0u) << "and otherwise every sample once, in order";
+    ExpectPlayedWithOnePause(reference, Seconds(resumed - paused));
 }
 
 // The muted part of the capture: the played samples are the amplified stream with one
@@ -329,8 +230,11 @@ TEST_F(Controls, SeekBarStepsAndThumbSeekAndThePositionTextFollows) {
         const auto expectAt = [&](double position, const char* what) {
             EXPECT_TRUE(WaitForGui([&] { return WindowText(player.positionEdit) == PositionTextOf(position); }))
                 << what << ": " << position;
-            EXPECT_NEAR(GraphPosition(), position, 1e-6) << what;
-            EXPECT_TRUE(WaitForGui([&] { return std::abs(SeekBarWidget()->value() - position / duration * 65535) <= 1; }))
+            const double reached = GraphPosition();
+            EXPECT_NEAR(reached, position, 1e-6) << what;
+            // The thumb follows the graph's position, which each seek rounds to 100 ns: after a
+            // few steps it can lie a little below the sum of the steps.
+            EXPECT_TRUE(WaitForGui([&] { return std::abs(SeekBarWidget()->value() - reached / duration * 65535) <= 1; }))
                 << what << ": the thumb follows";
         };
         const double line = 1.0 / 60;
@@ -467,7 +371,7 @@ TEST_F(Controls, RightClicksBesideAndOnTheVideoSwitchTheHomeSize) {
         const RECT home = Gui([] { return player.homeRect; });
         const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
         const std::optional<XRect> outer = client->OuterRect(native);
-        const XRect video = VideoInTopLevel();
+        const XRect video = VideoInClient();
         ASSERT_GE(video.left, 20) << "the narrow video leaves the window's background beside it";
         const XRect beside = OnScreen(XRect{video.left / 2 - 1, video.top + 10, video.left / 2 + 1, video.top + 12});
         ClickAt(beside, "3");
@@ -485,30 +389,6 @@ TEST_F(Controls, RightClicksBesideAndOnTheVideoSwitchTheHomeSize) {
         EXPECT_FALSE(Gui([] { return player.isSmall; }));
         EXPECT_TRUE(Gui([&] { return std::memcmp(&player.homeRect, &home, sizeof home) == 0; }));
         EXPECT_TRUE(client->OuterRect(native) == outer) << "the toggle itself resizes nothing";
-    });
-    EXPECT_EQ(lumora.Run(), 0);
-}
-
-// Alt+Enter on the window puts the video on the whole screen; on the full-screen video it
-// reaches the player through the message drain and brings the window back.
-TEST_F(Controls, AltEnterSwitchesTheVideoToFullScreenAndBack) {
-    const std::string path = MakeVideo("clip.mp4", 6.0, 6.0);
-    InProcessPlayer& lumora = Start(path);
-    lumora.Drive([&] {
-        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
-        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
-        ASSERT_TRUE(client->Activate(native));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
-        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
-        uint32_t full = 0;
-        ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0; }));
-        EXPECT_NE(full, native);
-        EXPECT_TRUE(WaitUntil([&] { return client->ActiveWindow() == full; })) << "the keyboard goes to the video";
-        Screenshot("controls_full_screen.png", client->Screen());
-        ASSERT_TRUE(RunXdotool(*session, {"key", "alt+Return"}));
-        EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OAFALSE; }));
-        EXPECT_TRUE(WaitUntil([&] { return FullScreenWindow() == 0; }));
-        EXPECT_TRUE(Gui([] { return player.isPlaying; }));
     });
     EXPECT_EQ(lumora.Run(), 0);
 }
@@ -555,6 +435,51 @@ TEST_F(Controls, KeysPauseStepMuteAndQuitWhicheverControlHasTheFocus) {
     EXPECT_EQ(lumora.Run(), 0);
 }
 
+// The information text keeps the keys that select and copy: Ctrl+A, Ctrl+C, Ctrl+Insert and
+// Shift with the arrows, which the player once took (Shift+Right stepped 5 s) or lost. The
+// player's own keys still act with the text focused.
+TEST_F(Controls, TheInformationTextSelectsAndCopiesWithItsOwnKeys) {
+    const std::string path = scratch.File("song.flac");
+    MediaRecipe recipe = AudioRecipe("flac", "flac", "s16", kRate, kChannels, 12.0);
+    recipe.tags = {{"title", "Quiet song"}, {"artist", "Someone"}};
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+    InProcessPlayer& lumora = Start(path);
+    const std::string clipboard = session->DisplayVariable() + " xclip -o -selection clipboard";
+    const auto copied = [&] { return RunShell(scratch, clipboard).out; };
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        ClickAt(ControlOnScreen(&player.playButton), "1");
+        ASSERT_TRUE(ButtonShows(u"＞"));
+        ASSERT_TRUE(WaitForGui(PolledTheGraph));
+        ClickAt(ControlOnScreen(&player.infoEdit), "1");
+        ASSERT_TRUE(WaitForGui([] { return Own(player.infoEdit)->Widget()->hasFocus(); }));
+
+        ASSERT_TRUE(RunXdotool(*session, {"key", "ctrl+a", "ctrl+c"}));
+        const std::string whole = "AuthorName:Someone\nTitle:Quiet song\nFilePath:" + path;
+        EXPECT_TRUE(WaitUntil([&] { return copied() == whole; })) << copied();
+        ASSERT_EQ(RunShell(scratch, "printf other | " + session->DisplayVariable() + " xclip -i -selection clipboard").exitCode, 0);
+        ASSERT_TRUE(WaitUntil([&] { return copied() == "other"; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "ctrl+Insert"}));
+        EXPECT_TRUE(WaitUntil([&] { return copied() == whole; })) << copied();
+
+        const double position = GraphPosition();
+        ASSERT_TRUE(RunXdotool(*session, {"key", "ctrl+Home", "shift+Right", "shift+Right", "shift+Right", "ctrl+c"}));
+        EXPECT_TRUE(WaitUntil([&] { return copied() == "Aut"; })) << copied();
+        EXPECT_EQ(GraphPosition(), position) << "Shift+Right stepped";
+        ASSERT_TRUE(RunXdotool(*session, {"key", "shift+End", "ctrl+c"}));
+        EXPECT_TRUE(WaitUntil([&] { return copied() == "AuthorName:Someone"; })) << copied();
+
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        EXPECT_TRUE(WaitForGui([] { return player.isMuted; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "Right"}));
+        EXPECT_TRUE(WaitUntil([&] { return std::abs(GraphPosition() - (position + 5.0)) < 1e-6; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "space"}));
+        EXPECT_TRUE(ButtonShows(u"∥"));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
 TEST_F(Controls, CtrlWClosesAndWAloneDoesNot) {
     const std::string path = Make("song.wav", 8.0);
     InProcessPlayer& lumora = Start(path);
@@ -571,24 +496,38 @@ TEST_F(Controls, CtrlWClosesAndWAloneDoesNot) {
     EXPECT_EQ(lumora.Run(), 0);
 }
 
-// f on the window and, through the message drain, on the full-screen video; Escape leaves.
-TEST_F(Controls, FSwitchesTheVideoToFullScreenAndBackAndEscapeLeavesIt) {
+// Each key puts the video on the whole screen from the window and, pressed on the full-screen
+// video, reaches the player through the message drain and brings the window back; Escape
+// leaves full screen too.
+struct FullScreenKeyCase {
+    const char* name;
+    const char* key;  // as xdotool names it
+};
+
+void PrintTo(const FullScreenKeyCase& test, std::ostream* out) { *out << test.name; }
+
+class FullScreenKey : public Controls, public ::testing::WithParamInterface<FullScreenKeyCase> {};
+
+TEST_P(FullScreenKey, SwitchesTheVideoToFullScreenAndBackAndEscapeLeavesIt) {
     const std::string path = MakeVideo("clip.mp4", 8.0, 8.0);
+    const std::string key = GetParam().key;
     InProcessPlayer& lumora = Start(path);
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
         const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
         ASSERT_TRUE(client->Activate(native));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "f"}));
+        ASSERT_TRUE(RunXdotool(*session, {"key", key}));
         EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
         uint32_t full = 0;
         ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0; }));
-        ASSERT_TRUE(WaitUntil([&] { return client->ActiveWindow() == full; }));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "f"}));
+        EXPECT_NE(full, native);
+        ASSERT_TRUE(WaitUntil([&] { return client->ActiveWindow() == full; })) << "the keyboard goes to the video";
+        Screenshot(std::string("controls_full_screen_") + GetParam().name + ".png", client->Screen());
+        ASSERT_TRUE(RunXdotool(*session, {"key", key}));
         EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OAFALSE; }));
         EXPECT_TRUE(WaitUntil([&] { return FullScreenWindow() == 0; }));
         ASSERT_TRUE(client->Activate(native));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "f"}));
+        ASSERT_TRUE(RunXdotool(*session, {"key", key}));
         EXPECT_TRUE(WaitForGui([] { return FullScreenMode() == OATRUE; }));
         ASSERT_TRUE(WaitUntil([&] { return (full = FullScreenWindow()) != 0 && client->ActiveWindow() == full; }));
         ASSERT_TRUE(RunXdotool(*session, {"key", "Escape"}));
@@ -598,6 +537,10 @@ TEST_F(Controls, FSwitchesTheVideoToFullScreenAndBackAndEscapeLeavesIt) {
     });
     EXPECT_EQ(lumora.Run(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, FullScreenKey,
+                         ::testing::Values(FullScreenKeyCase{"AltEnter", "alt+Return"}, FullScreenKeyCase{"F", "f"}),
+                         [](const ::testing::TestParamInfo<FullScreenKeyCase>& info) { return std::string(info.param.name); });
 
 // Alt+F4 or the window manager's close on the full-screen video is closing the player.
 TEST_F(Controls, ClosingTheFullScreenVideoClosesThePlayer) {

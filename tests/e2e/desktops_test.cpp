@@ -2,8 +2,10 @@
 // asked to scale (QT_SCALE_FACTOR=2), two monitors of different heights with the primary one
 // not listed first, and a session that asks Qt for Wayland. On each the window opens inside
 // the primary monitor's work area with the video at its own size in screen pixels, and glides
-// away from a covering window within that area. Without any X display the player says so
-// and exits 0; a video larger than the screen leaves full screen for a window that fits.
+// away from a covering window within that area; when that monitor goes, the window comes
+// over to the one left. Without any X display the player says so
+// and exits 0; a video larger than the screen leaves full screen for a window that fits, and
+// on two monitors it fills the primary one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,12 +21,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/window_watch.h"
 #include "tests/support/x_client.h"
-#include "tests/support/x_session.h"
+#include "tests/support/x_session_test.h"
 #include "tests/support/xdotool.h"
 
 using namespace std::chrono_literals;
@@ -81,17 +84,15 @@ const Desktop kDesktops[] = {
     {"WaylandAsked", {}, {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-0"}, {}},
 };
 
-class Desktops : public ::testing::TestWithParam<Desktop> {
+class Desktops : public XSessionTest, public ::testing::WithParamInterface<Desktop> {
 protected:
     void SetUp() override {
         const XSessionOptions& options = GetParam().options;
         if ((options.dpi > 0 || !options.monitors.empty()) && XSession::UsesExistingDisplay()) {
             GTEST_SKIP() << "needs a desktop with its own DPI or monitors, which only Xvfb gives";
         }
-        session = XSession::Start(options);
-        ASSERT_TRUE(session) << XSession::LastError();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
+        StartSession(options);
+        if (SetUpEnded()) return;
         MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 20.0);
         recipe.withVideo = true;
         recipe.videoQuadrants = true;
@@ -126,8 +127,6 @@ protected:
         });
     }
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
     ScratchDirectory directory;
     const std::string clip = directory.File("clip.mp4");
     XRect workArea;
@@ -164,6 +163,46 @@ TEST_P(Desktops, GlidesAwayFromACoveringWindowWithinThePrimaryWorkArea) {
     EXPECT_TRUE(escape.landed) << "still covered by " << Overlap(last, covering) << " of " << Area(last);
     EXPECT_TRUE(Inside(last, workArea)) << Describe(last) << " outside " << Describe(workArea);
     EXPECT_EQ(Close(&player, window), 0);
+}
+
+TEST(TwoMonitors, WhenThePrimaryIsUnpluggedTheWindowComesOverToTheMonitorLeft) {
+    if (XSession::UsesExistingDisplay()) GTEST_SKIP() << "needs a desktop with its own monitors, which only Xvfb gives";
+    const std::unique_ptr<XSession> session = XSession::Start(TwoMonitors());
+    ASSERT_TRUE(session) << XSession::LastError();
+    const std::unique_ptr<XClient> client = XClient::Connect(session->Display());
+    ASSERT_TRUE(client);
+    ScratchDirectory directory;
+    const std::string clip = directory.File("clip.mp4");
+    MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 30.0);
+    recipe.withVideo = true;
+    recipe.videoWidth = kVideoWidth;
+    recipe.videoHeight = kVideoHeight;
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(clip, recipe, &error)) << error;
+    PlayerProcess player = PlayerProcess::Start(*session, {clip});
+    ASSERT_TRUE(player);
+    const uint32_t window = player.WaitForWindow(*client);
+    ASSERT_NE(window, 0u);
+    const XRect placed = SettledOuterRect(*client, window);
+    ASSERT_GE(placed.left, 1280) << "opens on the primary: " << Describe(placed);
+
+    // The primary monitor goes and the screen shrinks to the one left, as when it is unplugged.
+    // Xvfb resizes its screen but reports a failure for its output, so only the result counts.
+    ChildOptions tools;
+    tools.environment = {session->DisplayVariable()};
+    ASSERT_EQ(RunCommand({"xrandr", "--delmonitor", "Main"}, tools), 0);
+    RunCommand({"xrandr", "--fb", "1280x600"}, tools);
+    const XRect left{0, 0, 1280, 600};
+    ASSERT_TRUE(WaitUntil([&] { return client->Screen() == left; })) << Describe(client->Screen());
+    // A window manager keeps a corner of the window on the screen; the player brings all of it.
+    EXPECT_TRUE(WaitUntil([&] { return Inside(client->OuterRect(window).value_or(XRect{}), client->WorkArea()); }))
+        << Describe(client->OuterRect(window).value_or(XRect{})) << " outside " << Describe(client->WorkArea());
+    const XRect inside = SettledOuterRect(*client, window);
+    EXPECT_TRUE(Inside(inside, left)) << Describe(inside);
+    EXPECT_EQ(Width(inside), Width(placed));
+    EXPECT_EQ(Height(inside), Height(placed));
+    client->RequestClose(window);
+    EXPECT_EQ(player.WaitForExit(10s), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Common, Desktops, ::testing::ValuesIn(kDesktops),
@@ -293,3 +332,54 @@ TEST_P(LeavingFullScreen, CutsTheWindowToTheWorkAreaAtItsTopLeft) {
 
 INSTANTIATE_TEST_SUITE_P(LargerThanTheScreen, LeavingFullScreen, ::testing::ValuesIn(kOversized),
                          [](const ::testing::TestParamInfo<OversizedVideo>& info) { return std::string(info.param.name); });
+
+TEST(TwoMonitors, AVideoLargerThanThePrimaryFillsItAndLeavesFullScreenInsideItsWorkArea) {
+    if (XSession::UsesExistingDisplay()) GTEST_SKIP() << "needs a desktop with its own monitors, which only Xvfb gives";
+    const std::unique_ptr<XSession> session = XSession::Start(TwoMonitors());
+    ASSERT_TRUE(session) << XSession::LastError();
+    const std::unique_ptr<XClient> client = XClient::Connect(session->Display());
+    ASSERT_TRUE(client);
+    ScratchDirectory directory;
+    const std::string clip = directory.File("4k.mp4");
+    MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 20.0);
+    recipe.withVideo = true;
+    recipe.videoSolid = true;
+    recipe.videoWidth = 3840;
+    recipe.videoHeight = 2160;
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(clip, recipe, &error)) << error;
+    const XRect primary{1280, 0, 3200, 1080};
+
+    PlayerProcess player = PlayerProcess::Start(*session, {clip});
+    ASSERT_TRUE(player);
+    uint32_t full = 0;
+    // Across both monitors, or on the smaller one at the left, before the fix.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            full = client->ActiveWindow();
+            return full != 0 && client->IsFullScreen(full) && client->OuterRect(full).value_or(XRect{}) == primary;
+        },
+        10s))
+        << "the video is not in full screen on the primary monitor: "
+        << Describe(full != 0 ? client->OuterRect(full).value_or(XRect{}) : XRect{});
+    uint32_t window = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (uint32_t listed : client->Stacking()) {
+            if (listed != full && client->IsViewable(listed) && client->Caption(listed) == "4k.mp4") window = listed;
+        }
+        return window != 0;
+    })) << "no main window";
+    // Larger than the work area, it starts at the primary's edge, not at screen 0.
+    const XRect placed = client->OuterRect(window).value_or(XRect{});
+    EXPECT_EQ(placed.left, primary.left) << Describe(placed);
+    EXPECT_EQ(placed.top, primary.top) << Describe(placed);
+
+    ASSERT_TRUE(client->Activate(full));
+    ASSERT_TRUE(RunXdotool(*session, {"key", "Escape"}));
+    EXPECT_TRUE(WaitUntil([&] { return !client->IsViewable(full); })) << "still in full screen";
+    const XRect workArea = Intersection(client->WorkArea(), primary);
+    EXPECT_TRUE(WaitUntil([&] { return Inside(client->OuterRect(window).value_or(XRect{}), workArea); }))
+        << Describe(client->OuterRect(window).value_or(XRect{})) << " outside " << Describe(workArea);
+    client->RequestClose(window);
+    EXPECT_EQ(player.WaitForExit(10s), 0);
+}

@@ -1,6 +1,8 @@
 // `cmake --install` into a scratch DESTDIR: the programs, the desktop entry, the icons, the
-// metadata and the man pages land where the desktop looks for them, the entry and the
-// metadata pass their validators, and the installed headless player plays a file.
+// metadata, the man pages and the copyright and change log land where the desktop looks for
+// them, the entry, the metadata and the pages pass their validators, and the installed
+// headless player plays a file. The Debian package is clean for lintian, and making it leaves
+// the install's own list of files for the uninstall.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,8 +64,10 @@ TEST_F(Install, PutsEveryFileWhereTheDesktopLooks) {
                                       "bin/lumora-render",
                                       "share/applications/" + id + ".desktop",
                                       "share/metainfo/" + id + ".metainfo.xml",
-                                      "share/man/man1/lumora.1",
-                                      "share/man/man1/lumora-render.1"};
+                                      "share/man/man1/lumora.1.gz",
+                                      "share/man/man1/lumora-render.1.gz",
+                                      "share/doc/lumora/copyright",
+                                      "share/doc/lumora/changelog.gz"};
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const std::string square = std::to_string(size) + "x" + std::to_string(size);
         files.push_back("share/icons/hicolor/" + square + "/apps/" + id + ".png");
@@ -80,8 +84,8 @@ TEST_F(Install, TheDesktopEntryAndTheMetadataPassTheirValidators) {
     EXPECT_EQ(Check("desktop-file-validate", "share/applications/" + id + ".desktop"), 0) << CheckOutput();
     EXPECT_EQ(CheckOutput(), "");
     EXPECT_EQ(Check("appstreamcli validate --no-net", "share/metainfo/" + id + ".metainfo.xml"), 0) << CheckOutput();
-    for (const char* page : {"share/man/man1/lumora.1", "share/man/man1/lumora-render.1"}) {
-        EXPECT_EQ(Check("groff -man -ww -z", page), 0) << page;
+    for (const char* page : {"share/man/man1/lumora.1.gz", "share/man/man1/lumora-render.1.gz"}) {
+        EXPECT_EQ(Shell("zcat " + ShellQuoted(Installed(page)) + " | groff -man -ww -z", scratch.File("check.log")), 0) << page;
         EXPECT_EQ(CheckOutput(), "") << page;
     }
 }
@@ -138,7 +142,47 @@ TEST_F(Install, ADebianPackageBuildsWithItsDependencies) {
     ASSERT_EQ(Shell("dpkg-deb -c " + ShellQuoted(package), scratch.File("contents.txt")), 0);
     const std::string contents = ReadFileText(scratch.File("contents.txt"));
     for (const char* file : {"./usr/bin/lumora", "./usr/bin/lumora-render", "./usr/share/applications/" LUMORA_APP_ID ".desktop",
-                             "./usr/share/man/man1/lumora.1"}) {
+                             "./usr/share/man/man1/lumora.1.gz", "./usr/share/doc/lumora/copyright",
+                             "./usr/share/doc/lumora/changelog.gz"}) {
         EXPECT_THAT(contents, testing::HasSubstr(file));
+    }
+    // Unstripped programs, bare man pages, no copyright or change log: each an error once.
+    EXPECT_EQ(Shell("lintian --fail-on error " + ShellQuoted(package), scratch.File("lintian.txt")), 0)
+        << ReadFileText(scratch.File("lintian.txt"));
+    EXPECT_THAT(ReadFileText(scratch.File("lintian.txt")), testing::Not(testing::HasSubstr("E: ")));
+}
+
+// The change log's latest entry is this version, as the package's is.
+TEST_F(Install, TheChangeLogStartsWithThisVersion) {
+    ASSERT_EQ(Shell("zcat " + ShellQuoted(Installed("share/doc/lumora/changelog.gz")) + " | head -n 1", scratch.File("top.txt")), 0);
+    EXPECT_THAT(ReadFileText(scratch.File("top.txt")), testing::StartsWith("lumora (" LUMORA_VERSION ") "));
+}
+
+// The order a user follows: install (here into a prefix of the user's own, as ~/.local),
+// make the package, uninstall by the install's list. The package's staging install once
+// rewrote that list with its own /usr paths, so the uninstall deleted files of the installed
+// package and left this installation in place.
+TEST_F(Install, UninstallingAfterPackagingRemovesWhatTheInstallPutInPlace) {
+    const std::string prefix = scratch.File("local");
+    ASSERT_EQ(Shell(ShellQuoted(CMAKE_COMMAND) + " --install " + ShellQuoted(LUMORA_BUILD_DIR) + " --prefix " + ShellQuoted(prefix),
+                    scratch.File("install.log")),
+              0)
+        << ReadFileText(scratch.File("install.log"));
+    ASSERT_EQ(Shell("cpack -G DEB --config " + ShellQuoted(std::string(LUMORA_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
+                        ShellQuoted(scratch.File("packages")),
+                    scratch.File("cpack.log")),
+              0)
+        << ReadFileText(scratch.File("cpack.log"));
+    const std::string manifest = std::string(LUMORA_BUILD_DIR) + "/install_manifest.txt";
+    std::istringstream lines(ReadFileText(manifest));
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(lines, line);) listed.push_back(line);
+    ASSERT_GE(listed.size(), 10u);
+    // Nothing outside the scratch directory is ever handed to rm.
+    for (const std::string& path : listed) ASSERT_EQ(path.rfind(prefix + "/", 0), 0u) << path;
+    ASSERT_EQ(Shell("xargs rm -f < " + ShellQuoted(manifest), scratch.File("uninstall.log")), 0)
+        << ReadFileText(scratch.File("uninstall.log"));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(prefix)) {
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path() << " is left";
     }
 }

@@ -15,10 +15,10 @@
 
 #include "app/player_state.h"
 #include "platform/win32/windows/window_object.h"
-#include "platform/win32/windows/window_table.h"
 #include "tests/support/amplified_reference.h"
+#include "tests/support/film_media.h"
 #include "tests/support/graph_run.h"
-#include "tests/support/in_process_player.h"
+#include "tests/support/in_process_player_test.h"
 #include "tests/support/session_bus.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
@@ -35,26 +35,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
 constexpr size_t kFrameBytes = 4;
 
-
-WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
-
-// The position text for a position below an hour: MM:SS.t, cut.
-std::u16string PositionTextOf(double seconds) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d.%d", static_cast<int>(seconds / 60), static_cast<int>(seconds) % 60,
-                  static_cast<int>(seconds * 10) % 10);
-    return std::u16string(text, text + std::strlen(text));
-}
-
-// GUI thread: a tick has polled the graph since it last moved.
-bool PolledTheGraph() {
-    REFTIME position = -1.0;
-    player.mediaPosition->get_CurrentPosition(&position);
-    return player.currentPosition == position;
-}
-
-double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
-
 // Whether the X server's screen saver has come on (blanked the screen).
 bool XScreenSaverOn(const std::string& display) {
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
@@ -67,19 +47,14 @@ bool XScreenSaverOn(const std::string& display) {
     return on;
 }
 
-class MediaControls : public ::testing::Test {
+class MediaControls : public InProcessPlayerTest {
 protected:
     void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        session->UseAsDefaultDisplay();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
+        InProcessPlayerTest::SetUp();
+        if (SetUpEnded()) return;
         bus = SessionBus::Start(scratch.Path());
         ASSERT_TRUE(bus);
         setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
-        capture = scratch.File("played.raw");
-        UseDiskAudio(capture);
         name = "org.mpris.MediaPlayer2.lumora.instance" + std::to_string(getpid());
     }
 
@@ -93,26 +68,14 @@ protected:
         return path;
     }
 
-    std::string MakeVideo(double seconds) {
+    std::string MakeVideo(double seconds, const char* audioEncoder = "aac") {
         const std::string path = scratch.File("clip.mp4");
-        MediaRecipe recipe = AudioRecipe("mp4", "aac", "", kRate, 2, seconds);
+        MediaRecipe recipe = AudioRecipe("mp4", audioEncoder, "", kRate, 2, seconds);
         recipe.withVideo = true;
         recipe.videoSeconds = seconds;
         std::string error;
         EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
         return path;
-    }
-
-    InProcessPlayer& Start(const std::string& path) {
-        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-        return *run;
-    }
-
-    template <class Read>
-    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
-    template <class Condition>
-    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return run->WaitOnGuiThread(condition, timeout);
     }
 
     // Runs a command line to its end; the exit code is -1 when it failed.
@@ -136,18 +99,6 @@ protected:
         return DbusSend("org.freedesktop.DBus.Properties.Get string:" + interfaceName + " string:" + property);
     }
 
-    double GraphPosition() {
-        return Gui([] {
-            REFTIME position = -1.0;
-            player.mediaPosition->get_CurrentPosition(&position);
-            return position;
-        });
-    }
-
-    bool ButtonShows(const std::u16string& text) {
-        return WaitForGui([&] { return WindowText(player.playButton) == text; });
-    }
-
     // Starts the stand-in screen saver on the bus; its record of calls, "ready" first.
     void StartScreenSaver() {
         screenSaverLog = scratch.File("screen_saver.log");
@@ -159,16 +110,11 @@ protected:
         return WaitUntil([&] { return ScreenSaverCalls() == "ready\n" + calls; });
     }
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-    ScratchDirectory scratch;
     std::unique_ptr<SessionBus> bus;
     ChildProcess screenSaver;
     std::string screenSaverLog;
-    std::string capture;
     std::string name;
     DecodedAudio reference;
-    std::unique_ptr<InProcessPlayer> run;
 };
 
 }  // namespace
@@ -202,11 +148,7 @@ TEST_F(MediaControls, PlayPausePausesWithSilenceAndThePlayGlyphThenResumes) {
     });
     EXPECT_EQ(lumora.Run(), 0);
 
-    const SilentStretch pause = OneSilentStretch(ReadBytes(capture), AmplifiedReference(reference), kFrameBytes, 0);
-    EXPECT_TRUE(pause.silent) << "the stream and the pause's silence, nothing else, from frame " << pause.sharedStart;
-    EXPECT_NEAR(static_cast<double>(pause.playedFrames) / kRate, Seconds(resumed - paused), 0.15)
-        << "the device played silence while paused";
-    EXPECT_EQ(pause.expectedFrames, 0u) << "and otherwise every sample once, in order";
+    ExpectPlayedWithOnePause(reference, Seconds(resumed - paused));
 }
 
 // Paused, the position moves only by the seeks, so each can be checked to the graph's 100 ns;
@@ -260,9 +202,8 @@ TEST_F(MediaControls, SeekAndSetPositionMoveThePositionTextAndStopGoesToTheStart
     EXPECT_EQ(lumora.Run(), 0);
 }
 
-// The tags the window shows, the file's URL and length; the volume is the mute either way
-// round; Quit closes as the user would.
-TEST_F(MediaControls, MetadataCarriesTheTagsVolumeIsTheMuteAndQuitCloses) {
+// The tags the window shows, the file's URL and length; Quit closes as the user would.
+TEST_F(MediaControls, MetadataCarriesTheTagsAndQuitCloses) {
     const std::string path = MakeAudio(8.0);
     InProcessPlayer& lumora = Start(path);
     lumora.Drive([&] {
@@ -280,23 +221,116 @@ TEST_F(MediaControls, MetadataCarriesTheTagsVolumeIsTheMuteAndQuitCloses) {
         EXPECT_THAT(Property("org.mpris.MediaPlayer2.Player", "CanGoNext"), testing::HasSubstr("boolean false"));
         EXPECT_THAT(Property("org.mpris.MediaPlayer2.Player", "CanSeek"), testing::HasSubstr("boolean true"));
 
-        EXPECT_EQ(Playerctl("volume"), "1.000000");
-        Playerctl("volume 0");
-        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
-        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.smallFont; }));
-        EXPECT_EQ(Playerctl("volume"), "0.000000");
-        Playerctl("volume 0.4");
-        ASSERT_TRUE(WaitForGui([] { return !player.isMuted; }));
-        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.normalFont; }));
-        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
-        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
-        EXPECT_EQ(Playerctl("volume"), "0.000000") << "a mute from the keyboard is on the bus too";
-
         DbusSend("org.mpris.MediaPlayer2.Quit");
         EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }, 3s));
     });
     EXPECT_EQ(lumora.Run(), 0);
     EXPECT_EQ(Shell("playerctl -l").out, "") << "the name is gone with the player";
+}
+
+// Volume is the amplitude of the player's volume step: a value set goes to the nearest step
+// and reads back as that step's amplitude, 0.0 is silence (not the mute), values beyond the
+// range are its ends and NaN changes nothing. While muted it reads 0.0, a value set changes
+// the level unmuting returns to, and every change is announced to a client following it.
+TEST_F(MediaControls, VolumeTakesTheNearestStepAndReadsItBack) {
+    const std::string path = MakeAudio(20.0);
+    InProcessPlayer& lumora = Start(path);
+    const std::string followed = scratch.File("followed.txt");
+    ChildProcess follower;
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        ASSERT_TRUE(client->Activate(native));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        follower = ChildProcess::Start({"sh", "-c", "exec playerctl -p " + PlayerctlName() + " --follow volume >" + ShellQuoted(followed)});
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileText(followed) == "1.000000\n"; }));
+        const auto setVolume = [&](const std::string& value) {
+            DbusSend("org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2.Player string:Volume variant:double:" + value);
+        };
+        const auto stepIs = [&](int32_t step, bool muted) {
+            return WaitForGui([&] { return player.volumeStep == step && player.isMuted == muted; });
+        };
+
+        Playerctl("volume 0.5");
+        EXPECT_TRUE(stepIs(3, false)) << "0.5 is -6.02 dB: the -6 dB step";
+        EXPECT_EQ(Playerctl("volume"), "0.501187");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "9"}));
+        EXPECT_TRUE(stepIs(4, false));
+        EXPECT_EQ(Playerctl("volume"), "0.398107") << "a step of the keys is on the bus too";
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        EXPECT_TRUE(stepIs(4, true));
+        EXPECT_EQ(Playerctl("volume"), "0.000000") << "muted";
+        Playerctl("volume 0.9");
+        EXPECT_TRUE(stepIs(0, true)) << "-0.9 dB is nearest 0 dB, and the player stays muted";
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.smallFont; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        EXPECT_TRUE(stepIs(0, false));
+        EXPECT_EQ(Playerctl("volume"), "1.000000") << "unmuted to the level set while muted";
+        Playerctl("volume 0");
+        EXPECT_TRUE(stepIs(31, false)) << "silence, not the mute";
+        EXPECT_TRUE(Gui([] { return Own(player.playButton)->Font() == player.normalFont; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000");
+        setVolume("1.5");
+        EXPECT_TRUE(stepIs(0, false));
+        setVolume("0.001");
+        EXPECT_TRUE(stepIs(30, false)) << "-60 dB";
+        setVolume("nan");
+        setVolume("-0.5");
+        EXPECT_TRUE(stepIs(31, false)) << "NaN left it, a negative value is silence";
+        EXPECT_TRUE(WaitUntil([&] {
+            return ReadFileText(followed) == "1.000000\n0.501187\n0.398107\n0.000000\n1.000000\n0.000000\n1.000000\n0.001000\n0.000000\n";
+        })) << ReadFileText(followed);
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// A video without sound has no volume in its graph, yet the player has one and mutes all the
+// same; the bus once said 1.0 throughout.
+TEST_F(MediaControls, TheVolumeIsThePlayersAlsoWithoutSound) {
+    const std::string path = MakeVideo(8.0, "");
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        ASSERT_FALSE(Gui([] { return player.hasAudio; }));
+        const uint32_t native = Gui([] { return Own(player.mainWindow)->NativeId(); });
+        ASSERT_TRUE(client->Activate(native));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "0.000000") << "a mute from the keyboard is on the bus too";
+        ASSERT_TRUE(RunXdotool(*session, {"key", "m"}));
+        ASSERT_TRUE(WaitForGui([] { return !player.isMuted; }));
+        EXPECT_EQ(Playerctl("volume"), "1.000000");
+        Playerctl("volume 0.5");
+        ASSERT_TRUE(WaitForGui([] { return player.volumeStep == 3; }));
+        EXPECT_EQ(Playerctl("volume"), "0.501187");
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// The language of the sound track that plays is in the metadata, and follows a switch.
+TEST_F(MediaControls, MetadataCarriesTheLanguageOfTheTrackThatPlays) {
+    FilmRecipe recipe;
+    recipe.withVideo = false;
+    recipe.seconds = 8.0;
+    recipe.audio = {Tone(300.0, "eng"), Tone(900.0, "ger")};
+    const std::string path = scratch.File("film.mkv");
+    std::string error;
+    ASSERT_TRUE(WriteFilm(path, recipe, &error)) << error;
+    InProcessPlayer& lumora = Start(path);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 0.3; }, 10s));
+        EXPECT_EQ(Playerctl("metadata xesam:language"), "eng");
+        const std::string followed = scratch.File("followed.txt");
+        ChildProcess follower = ChildProcess::Start(
+            {"sh", "-c", "exec playerctl -p " + PlayerctlName() + " --follow metadata xesam:language >" + ShellQuoted(followed)});
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileText(followed) == "eng\n"; }));
+        ASSERT_TRUE(RunXdotool(*session, {"key", "numbersign"}));
+        EXPECT_TRUE(WaitUntil([&] { return ReadFileText(followed) == "eng\nger\n"; })) << "announced: " << ReadFileText(followed);
+        EXPECT_EQ(Playerctl("metadata xesam:language"), "ger");
+    });
+    EXPECT_EQ(lumora.Run(), 0);
 }
 
 // With video the bus can switch full screen, through the same handler as Alt+Enter.

@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QWidget>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "app/layout.h"
@@ -17,9 +15,8 @@
 #include "platform/win32/classes/window.h"
 #include "platform/win32/windows/widget_host.h"
 #include "platform/win32/windows/window_object.h"
-#include "platform/win32/windows/window_table.h"
 #include "tests/support/graph_run.h"
-#include "tests/support/in_process_player.h"
+#include "tests/support/in_process_player_test.h"
 #include "tests/support/test_media.h"
 #include "tests/support/x_client.h"
 #include "tests/support/xdotool.h"
@@ -31,8 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr PictureLevels kGrey{180, 128, 128};
-
-WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
 
 bool Dark(uint32_t pixel) { return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 96; }
 
@@ -57,17 +52,8 @@ bool Solid(const std::vector<uint32_t>& pixels) {
     return true;
 }
 
-class OnScreenDisplay : public ::testing::Test {
+class OnScreenDisplay : public InProcessPlayerTest {
 protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        session->UseAsDefaultDisplay();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-        UseDiskAudio(scratch.File("played.raw"));
-    }
-
     // `seconds` of sound, with a solid grey video of 320 x 240 when `withVideo`.
     InProcessPlayer& Start(double seconds, bool withVideo) {
         MediaRecipe recipe = AudioRecipe(withVideo ? "mp4" : "wav", withVideo ? "aac" : "pcm_s16le", "", 44100, 2, seconds);
@@ -79,35 +65,9 @@ protected:
         const std::string path = scratch.File(withVideo ? "grey.mp4" : "song.wav");
         std::string error;
         EXPECT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
-        run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-        return *run;
+        return InProcessPlayerTest::Start(path);
     }
 
-    template <class Read>
-    auto Gui(Read read) { return run->ReadOnGuiThread(read); }
-    template <class Condition>
-    bool WaitForGui(Condition condition, std::chrono::milliseconds timeout = 5s) {
-        return run->WaitOnGuiThread(condition, timeout);
-    }
-
-    uint32_t MainNative() { return Gui([] { return Own(player.mainWindow)->NativeId(); }); }
-    // From the driver: a rectangle of the main window's client area on the screen.
-    XRect OnScreen(const XRect& inClient) {
-        const XRect window = client->ClientRect(MainNative()).value_or(XRect{});
-        return XRect{window.left + inClient.left, window.top + inClient.top, window.left + inClient.right,
-                     window.top + inClient.bottom};
-    }
-    // The video's box in the client area, as the layout places it now.
-    XRect VideoInClient() {
-        return Gui([] {
-            RECT area = {};
-            GetClientRect(player.mainWindow, &area);
-            const ControlBox video = ComputeLayout(area.right, area.bottom, player.rowHeight, player.hasVideo,
-                                                   player.videoWidth, player.videoHeight)
-                                         .video;
-            return XRect{video.x, video.y, video.x + video.width, video.y + video.height};
-        });
-    }
     // The point a little inside the note's box, at the client area's top-left.
     XRect NoteCorner() {
         const int inset = Gui([] { return player.rowHeight / 2 + 2; });
@@ -123,22 +83,6 @@ protected:
     }
     bool Key(const std::string& key) { return RunXdotool(*session, {"key", key}); }
 
-    void Screenshot(const std::string& name, const XRect& area) {
-        const std::vector<uint32_t> pixels = client->CapturePixels(area);
-        ASSERT_FALSE(pixels.empty());
-        const int width = area.right - area.left;
-        QImage image(width, area.bottom - area.top, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < width; ++x) image.setPixel(x, y, pixels[static_cast<size_t>(y) * width + x] | 0xFF000000u);
-        }
-        std::filesystem::create_directories(LUMORA_ARTIFACT_DIR);
-        EXPECT_TRUE(image.save(QString::fromStdString(std::string(LUMORA_ARTIFACT_DIR) + "/" + name)));
-    }
-
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-    ScratchDirectory scratch;
-    std::unique_ptr<InProcessPlayer> run;
 };
 
 }  // namespace

@@ -14,19 +14,17 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/window_watch.h"
 #include "tests/support/x_client.h"
-#include "tests/support/x_session.h"
+#include "tests/support/x_session_test.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class PlacementEscape : public ::testing::Test {
+class PlacementEscape : public XSessionTest {
 protected:
     void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
+        XSessionTest::SetUp();
+        if (SetUpEnded()) return;
         std::string error;
         ASSERT_TRUE(WriteTestMedia(song, AudioRecipe("wav", "pcm_s16le", "s16", 8000, 1, 20.0), &error)) << error;
     }
@@ -44,8 +42,6 @@ protected:
     XRect Outer(uint32_t window) { return client->OuterRect(window).value_or(XRect{}); }
     XRect Settled(uint32_t window) { return SettledOuterRect(*client, window); }
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
     ScratchDirectory directory;
     const std::string song = directory.File("song.wav");
 };

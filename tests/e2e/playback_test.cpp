@@ -9,7 +9,7 @@
 #include <cstring>
 #include <thread>
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "amplifier/gain_state_for_testing.h"
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
@@ -56,11 +56,8 @@ protected:
     // The player's graph: the amplifier first, then the file.
     HRESULT Build(const std::string& path) {
         graph = NewGraph();
-        HRESULT created = S_OK;
-        IUnknown* amplifier = CreateAmplifier(nullptr, &created);
-        ComPtr<IBaseFilter> filter;
-        EXPECT_EQ(amplifier->QueryInterface(IID_IBaseFilter, filter.PutVoid()), S_OK);
-        EXPECT_EQ(graph->AddFilter(filter.Get(), u"Amplifier"), S_OK);
+        ComPtr<IBaseFilter> amplifier;
+        EXPECT_EQ(AddAmplifier(graph.Get(), amplifier.Put()), S_OK);
         graph.As(IID_IMediaControl, &control);
         graph.As(IID_IMediaPosition, &position);
         return graph->RenderFile(std::u16string(path.begin(), path.end()).c_str(), nullptr);

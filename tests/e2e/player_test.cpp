@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/main_window_proc.h"
@@ -18,23 +25,14 @@
 #include "tests/support/in_process_player.h"
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/x_session_test.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-class Player : public ::testing::Test {
-protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-    }
-
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
-};
+using Player = XSessionTest;
 
 // The media engine's graph made by the test, handed to the player through the class table
 // with every filter added to it refused.
@@ -81,6 +79,34 @@ private:
 };
 ComPtr<IGraphBuilder> RefusingGraph::real;
 
+// While it lives, the class table makes a RefusingGraph for every new graph; then the graph
+// manager again, and the player's state is a fresh player's, so that a later test in the same
+// process plays as a fresh player does.
+class RefusingGraphsInstalled {
+public:
+    RefusingGraphsInstalled() { CoRegisterClassCreator(CLSID_FilterGraph, &RefusingGraph::Create); }
+    ~RefusingGraphsInstalled() {
+        RegisterMediaClasses();
+        player = PlayerState();
+    }
+    RefusingGraphsInstalled(const RefusingGraphsInstalled&) = delete;
+    RefusingGraphsInstalled& operator=(const RefusingGraphsInstalled&) = delete;
+};
+
+// Whether a thread of the process waits in the kernel to write into a pipe (its wait channel,
+// "pipe_write" or a name like it, as the kernel calls it).
+bool WritesIntoAFullPipe(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream channel(task.path() / "wchan");
+        std::string name;
+        std::getline(channel, name);
+        if (name.find("pipe_w") != std::string::npos) return true;
+    }
+    return false;
+}
+
 int FilterCount(IGraphBuilder* graph) {
     ComPtr<IEnumFilters> filters;
     if (FAILED(graph->EnumFilters(filters.Put()))) return -1;
@@ -106,16 +132,18 @@ TEST_F(Player, AGraphThatRefusesTheAmplifierClosesTheWindowUnrendered) {
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                RefusingGraph::real.PutVoid()),
               S_OK);
-    CoRegisterClassCreator(CLSID_FilterGraph, &RefusingGraph::Create);
+    const RefusingGraphsInstalled refusing;
     SplitCommandLine((u"lumora " + std::u16string(path.begin(), path.end())).c_str(), &player.argList);
     ASSERT_TRUE(FillQueue(player.argList, &player.queue));
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = MainWindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = u"CWindow";
+    // A class of the test's own: the player's WinMain registers "CWindow" in a later test of
+    // this process, and a class stays registered for the process's life.
+    windowClass.lpszClassName = u"RefusedGraphWindow";
     ASSERT_NE(RegisterClassExW(&windowClass), 0);
-    const HWND window = CreateWindowExW(0, u"CWindow", u"Lumora", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL, 0, 0, 280,
+    const HWND window = CreateWindowExW(0, u"RefusedGraphWindow", u"Lumora", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL, 0, 0, 280,
                                         120, nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(FilterCount(RefusingGraph::real.Get()), 0) << "the file was not rendered";
@@ -135,6 +163,28 @@ TEST_F(Player, AGraphThatRefusesTheAmplifierClosesTheWindowUnrendered) {
 TEST_F(Player, WithoutAMediaPathExitsAtOnceWithoutAWindow) {
     PlayerProcess player = PlayerProcess::Start(*session, {});
     EXPECT_EQ(player.WaitForExit(10s), 0);
+}
+
+// A sound device that blocks for good (the disk driver writing into a pipe that nobody
+// reads) once kept the process alive after its window had closed, stuck in the device's
+// close and then in the C library's flush of the driver's writes.
+TEST_F(Player, ASoundDeviceThatBlocksForGoodDoesNotKeepTheProcessAlive) {
+    ScratchDirectory directory;
+    const std::string path = directory.File("long.wav");
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, AudioRecipe("wav", "pcm_s16le", "", 44100, 2, 60.0), &error)) << error;
+    const std::string pipe = directory.File("device.raw");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // A reader that never reads: the device's writes fill the pipe and then wait.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PlayerProcess lumora = PlayerProcess::Start(*session, {path}, pipe);
+    const uint32_t window = lumora.WaitForWindow(*client);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(WaitUntil([&] { return WritesIntoAFullPipe(lumora.Pid()); }, 10s)) << "the device never blocked";
+    client->RequestClose(window);
+    EXPECT_EQ(lumora.WaitForExit(5s), 0) << "still running after its window closed";
+    close(reader);
 }
 
 TEST_F(Player, ShowsTheTagsAndThePathAndExitsAtTheEnd) {

@@ -26,7 +26,7 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
-#include "tests/support/x_client.h"
+#include "tests/support/x_session_test.h"
 #include "tests/support/xdotool.h"
 
 using namespace std::chrono_literals;
@@ -74,15 +74,8 @@ std::string WithoutDiskDriverNotices(const std::string& text) {
 
 WindowObject* Own(HWND window) { return WindowTable::Instance().Find(window); }
 
-class Queue : public ::testing::Test {
+class Queue : public XSessionTest {
 protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-    }
-
     // A file of the test signal; its decoded samples join the reference of the whole run.
     std::string Make(const std::string& name, double seconds) {
         const std::string path = scratch.File(name);
@@ -126,8 +119,6 @@ protected:
     }
     bool Key(const std::string& key) { return RunXdotool(*session, {"key", key}); }
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
     ScratchDirectory scratch;
     DecodedAudio run;              // every file's samples, in the order of the queue
     std::vector<size_t> fileEnds;  // the frame at which each file ends in `run`

@@ -25,7 +25,9 @@ extern "C" {
 }
 
 #include "tests/support/broken_media.h"
+#include "tests/support/film_media.h"
 #include "tests/support/test_media.h"
+#include "tests/support/tone_reading.h"
 
 namespace {
 
@@ -446,7 +448,7 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileBehind) {
          "lumora-render: " + scratch.File("ac3.wav") + ": no sound could be decoded\n"},
         {"unknown type", {"-o", scratch.File("loud.aiff"), input}, RLIM_INFINITY, 2,
          "lumora-render: " + scratch.File("loud.aiff") + ": the name must end in"},
-        {"-f without -o", {"-f", input}, RLIM_INFINITY, 2, "usage: lumora-render FILE\n"},
+        {"-f without -o", {"-f", input}, RLIM_INFINITY, 2, "usage: lumora-render [-v] FILE\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(scratch, c.arguments, {{"SDL_AUDIODRIVER=dummy"}, c.fileSizeLimit});
@@ -456,6 +458,59 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileBehind) {
         EXPECT_THAT(FilesIn(scratch.Path()), testing::ElementsAre("ac3.wav", "folder.wav", "in.wav", "notes.txt", "taken.wav")) << c.name;
         EXPECT_EQ(ReadText(scratch.File("taken.wav")), "keep") << c.name;
     }
+}
+
+// A film's other tracks are there to be written too, each in its own format.
+TEST_F(RenderToFileTest, ATrackChosenWithAIsWrittenInItsOwnFormatAndTheLineSaysWhich) {
+    FilmRecipe recipe;
+    recipe.withVideo = false;
+    recipe.seconds = 1.0;
+    recipe.audio = {Tone(300.0, "eng", "", true), Tone(900.0, "ger")};
+    recipe.audio[1].sampleRate = 44100;
+    recipe.audio[1].channels = 1;
+    std::string error;
+    ASSERT_TRUE(WriteFilm(scratch.File("film.mkv"), recipe, &error)) << error;
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        double tone;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"the default track", {}, 300.0, "WAV, 16-bit PCM, 48000 Hz, 2 channels, .* \\(track 1 of 2\\)\n"},
+        {"-a 2", {"-a", "2"}, 900.0, "WAV, 16-bit PCM, 44100 Hz, 1 channels, .* \\(track 2 of 2\\)\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string output = scratch.File(std::string(c.name) + ".wav");
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", output, scratch.File("film.mkv")});
+        const ToolRun written = RunTool(scratch, arguments);
+        ASSERT_EQ(written.ExitCode(), 0) << c.name << ": " << written.err;
+        EXPECT_THAT(written.out, testing::MatchesRegex("Wrote " + output + ": " + c.format)) << c.name;
+        DecodedAudio decoded;
+        ASSERT_TRUE(DecodeReferenceAudio(output, &decoded, &error)) << error;
+        const ToneSwitchReading reading = ReadToneSwitch(decoded.bytes, decoded.channels, decoded.sampleRate, c.tone, 1200.0 - c.tone);
+        EXPECT_GT(reading.beforeWindows, 90) << c.name << ": the track's own tone";
+        EXPECT_EQ(reading.afterWindows, 0) << c.name << ": and never the other one";
+    }
+    struct Refused {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Refused refused[] = {
+        {{"-a", "3", "-o", scratch.File("third.wav"), scratch.File("film.mkv")}, 1,
+         "lumora-render: " + scratch.File("film.mkv") + ": has no audio track 3 (it has 2)\n"},
+        {{"-a", "0", "-o", scratch.File("none.wav"), scratch.File("film.mkv")}, 2, "usage: lumora-render [-v] FILE\n"},
+        {{"-a", "two", "-o", scratch.File("none.wav"), scratch.File("film.mkv")}, 2, "usage: lumora-render [-v] FILE\n"},
+        {{"-a", "2", scratch.File("film.mkv")}, 2, "usage: lumora-render [-v] FILE\n"},
+    };
+    for (const Refused& r : refused) {
+        const ToolRun run = RunTool(scratch, r.arguments);
+        EXPECT_EQ(run.ExitCode(), r.exitCode) << r.arguments[1];
+        EXPECT_EQ(run.err.rfind(r.message, 0), 0u) << r.arguments[1] << ": " << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("third.wav")));
 }
 
 TEST_F(RenderToFileTest, HelpStatesEveryOutputTypeAndItsConversions) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/amplified_reference.h"
+#include "tests/support/film_media.h"
 #include "tests/support/graph_run.h"
 #include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
@@ -35,6 +36,20 @@ TEST(RenderTool, PlaysAFileToItsEndAndSaysWhatItFound) {
                                                "Audio: 22050 Hz, 1 channels, 16-bit PCM\nPlayed to the end\\.\n"));
 }
 
+TEST(RenderTool, AFilmOfSeveralAudioTracksSaysWhichOnePlays) {
+    ScratchDirectory scratch;
+    FilmRecipe recipe;
+    recipe.withVideo = false;
+    recipe.seconds = 0.5;
+    recipe.audio = {Tone(300.0, "eng"), Tone(600.0, "fre", "", true), Tone(900.0, "ger")};
+    std::string error;
+    ASSERT_TRUE(WriteFilm(scratch.File("film.mkv"), recipe, &error)) << error;
+    const ShellRun run = RunTool(scratch, "'" + scratch.File("film.mkv") + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, testing::HasSubstr("Audio: 48000 Hz, 2 channels, 16-bit PCM (track 2 of 3)\n"));
+    EXPECT_THAT(run.out, testing::Not(testing::HasSubstr("Some streams"))) << "the other tracks are there to choose";
+}
+
 TEST(RenderTool, FailuresExitNonZeroWithAClearMessage) {
     ScratchDirectory scratch;
     std::ofstream(scratch.File("notes.txt")) << "not a media file\n";
@@ -47,7 +62,7 @@ TEST(RenderTool, FailuresExitNonZeroWithAClearMessage) {
     const Case cases[] = {
         {"text file", "'" + scratch.File("notes.txt") + "'", 1, "lumora-render: " + scratch.File("notes.txt") + ": "},
         {"missing file", "'" + scratch.File("none.wav") + "'", 1, "lumora-render: " + scratch.File("none.wav") + ": "},
-        {"no file", "", 2, "usage: lumora-render FILE"},
+        {"no file", "", 2, "usage: lumora-render [-v] FILE"},
     };
     for (const Case& c : cases) {
         const ShellRun run = RunTool(scratch, c.arguments);

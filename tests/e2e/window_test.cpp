@@ -21,6 +21,7 @@
 #include "tests/support/player_process.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x_session_test.h"
 
 using namespace std::chrono_literals;
 
@@ -67,15 +68,8 @@ MediaCase UntaggedVideo() {
 int VideoWidthOf(const MediaRecipe& recipe) { return recipe.withVideo ? recipe.videoWidth : 0; }
 int VideoHeightOf(const MediaRecipe& recipe) { return recipe.withVideo ? recipe.videoHeight : 0; }
 
-class PlayerWindow : public ::testing::Test {
+class PlayerWindow : public XSessionTest {
 protected:
-    void SetUp() override {
-        session = XSession::Start();
-        ASSERT_TRUE(session) << XSession::LastError();
-        client = XClient::Connect(session->Display());
-        ASSERT_TRUE(client);
-    }
-
     std::string Make(const char* fileName, const MediaRecipe& recipe) {
         std::string error;
         EXPECT_TRUE(WriteTestMedia(scratch.File(fileName), recipe, &error)) << error;
@@ -98,8 +92,6 @@ protected:
         return exitCode;
     }
 
-    std::unique_ptr<XSession> session;
-    std::unique_ptr<XClient> client;
     ScratchDirectory scratch;
 };
 

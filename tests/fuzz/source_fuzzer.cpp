@@ -13,7 +13,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/com_runtime.h"
 #include "platform/dshow/class_ids.h"
@@ -78,14 +78,9 @@ void Play(const std::u16string& path) {
     if (FAILED(CreateMediaSource(path.c_str(), source.Put()))) return;
     ComPtr<IGraphBuilder> graph;
     CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.PutVoid());
-    HRESULT created = S_OK;
-    IUnknown* amplifier = CreateAmplifier(nullptr, &created);
     ComPtr<IBaseFilter> amplifierFilter;
-    if (!graph || amplifier == nullptr || FAILED(amplifier->QueryInterface(IID_IBaseFilter, amplifierFilter.PutVoid()))) {
-        std::abort();
-    }
+    if (FAILED(AddAmplifier(graph.Get(), amplifierFilter.Put()))) std::abort();
     graph->AddFilter(source.Get(), u"Source");
-    graph->AddFilter(amplifierFilter.Get(), u"Amplifier");
     std::vector<ComPtr<NullRenderer>> renderers;
     ComPtr<IPin> audio;
     ComPtr<IPin> video;

@@ -398,6 +398,7 @@ bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std:
     output.reset(raw);
     for (const auto& [key, value] : recipe.tags) av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0);
     if (!recipe.audioEncoder.empty() && !OpenAudio(recipe, error)) return false;
+    for (const auto& [key, value] : recipe.audioTags) av_dict_set(&audio.stream->metadata, key.c_str(), value.c_str(), 0);
     if (recipe.withVideo && !OpenVideo(recipe, error)) return false;
     if (recipe.withCoverArt && !AddCoverArt(error)) return false;
     if (!(output->oformat->flags & AVFMT_NOFILE) && (result = avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
@@ -407,6 +408,7 @@ bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std:
     AVDictionary* options = nullptr;
     // The stated duration is patched in afterwards, which a checksum over it would refuse.
     if (recipe.statedSeconds > 0.0) av_dict_set(&options, "write_crc32", "0", 0);
+    if (recipe.indexFirst) av_dict_set(&options, "movflags", "+faststart", 0);
     result = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
     if (result < 0) {

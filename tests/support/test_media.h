@@ -51,9 +51,13 @@ struct MediaRecipe {
     // a white picture at every whole second (black between).
     bool syncMarks = false;
     std::map<std::string, std::string> tags;  // container-level metadata
+    std::map<std::string, std::string> audioTags;  // the audio stream's own (a track's title)
     // Matroska only: the duration its header states, shorter than the streams as many real
     // files claim; 0: the true one.
     double statedSeconds = 0.0;
+    // MP4 only: the index before the data, as phones and web videos write it, so that a file
+    // cut short still opens and promises all of its length.
+    bool indexFirst = false;
 };
 
 // The quadrant test pattern: red top left, green top right, blue bottom left, and bottom

@@ -1,8 +1,16 @@
 #include "platform/media/audio/detail/audio_device.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
+#include <thread>
+
+#include "platform/media/audio/detail/volume_scaling.h"
 
 namespace {
 
@@ -35,14 +43,20 @@ constexpr int kMaxDeviceChannels = 8;
 constexpr int kQueueMilliseconds = 2000;
 constexpr size_t kMaxQueueBytes = size_t{4} << 20;
 
-template <class Sample>
-void ScaleSamples(Uint8* stream, int length, double gain) {
-    for (int at = 0; at + static_cast<int>(sizeof(Sample)) <= length; at += sizeof(Sample)) {
-        Sample value;
-        std::memcpy(&value, stream + at, sizeof value);
-        value = static_cast<Sample>(value * gain);
-        std::memcpy(stream + at, &value, sizeof value);
-    }
+// The one word on a machine without sound, however often a device is opened.
+void TellPlayingSilently() {
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true)) std::fprintf(stderr, "%s: no sound device could be opened: playing silently\n", program_invocation_short_name);
+}
+
+// The end of a process that left a device blocked for good: the operating system closes it.
+// The usual end would flush the driver's buffered writes (SDL's disk driver writes through
+// the C library's streams) and wait on them for ever; this one flushes the program's own
+// output only.
+void EndWithoutTheDevice(int status, void*) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 bool InitAudio() {
@@ -63,7 +77,11 @@ SDL_AudioDeviceID OpenAnyDevice(const SDL_AudioSpec& want, SDL_AudioSpec* obtain
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     if (!InitAudio()) return 0;
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, obtained, 0);
-    if (id == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (id == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        TellPlayingSilently();
+    }
     return id;
 }
 
@@ -93,7 +111,7 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, LostCall
     // SDL plays silence while a device is paused; this device waits for its first audio in
     // the callback instead, and is paused in SDL only after it has begun. SDL opens a device
     // paused, so a device thread that runs before this line plays one period of silence
-    // first (seen only under ThreadSanitizer); the clock does not count it.
+    // first (seen under the sanitizers and on a loaded machine); the clock does not count it.
     SDL_PauseAudioDevice(opened->id, 0);
     *device = std::move(opened);
     return S_OK;
@@ -133,14 +151,33 @@ AudioDevice::AudioDevice(EndedCallback ended, LostCallback lost)
 
 AudioDevice::~AudioDevice() {
     if (id == 0) return;
+    BeginClose();
+    SDL_CloseAudioDevice(id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// From here on the device thread plays silence and calls nothing back.
+void AudioDevice::BeginClose() {
     {
         std::lock_guard<std::mutex> guard(startLock);
         closing = true;
     }
     startChanged.notify_all();
     ring->BeginFlush();
-    SDL_CloseAudioDevice(id);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioDevice::CloseWithin(std::unique_ptr<AudioDevice> device, std::chrono::milliseconds limit) {
+    if (!device) return;
+    if (device->id != 0) device->BeginClose();
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    std::thread([device = std::move(device), closed]() mutable {
+        device.reset();
+        closed->set_value();
+    }).detach();
+    if (done.wait_for(limit) == std::future_status::ready) return;
+    static std::once_flag left;
+    std::call_once(left, [] { on_exit(EndWithoutTheDevice, nullptr); });
 }
 
 const char* AudioDevice::DriverName() const { return SDL_GetCurrentAudioDriver(); }
@@ -170,8 +207,10 @@ void AudioDevice::Pause() {
     {
         std::lock_guard<std::mutex> guard(startLock);
         startWanted = false;
+        refilling = false;
         inSdl = begun;
     }
+    startChanged.notify_all();
     if (inSdl) {
         std::lock_guard<std::mutex> guard(idLock);
         SDL_PauseAudioDevice(id, 1);
@@ -202,9 +241,9 @@ bool AudioDevice::Queue(const uint8_t* data, size_t size) {
     return written;
 }
 
-// Wakes a device thread that waits for its first audio; once it has begun, nothing to do.
+// Wakes a device thread that waits for its first audio or for the audio after a flush.
 void AudioDevice::NoteQueued() {
-    if (begun) return;
+    if (begun && !refilling) return;
     std::lock_guard<std::mutex> guard(startLock);
     startChanged.notify_all();
 }
@@ -231,10 +270,15 @@ void AudioDevice::BeginFlush() {
     endReported = false;
 }
 
-void AudioDevice::EndFlush() { ring->EndFlush(); }
+void AudioDevice::EndFlush() {
+    ring->EndFlush();
+    refilling = true;
+}
+
+int64_t AudioDevice::FramesTaken() { return static_cast<int64_t>(ring->BytesRead() / static_cast<uint64_t>(deviceFrameBytes)); }
 
 void AudioDevice::SetVolume(LONG volume) {
-    gain = volume <= -10000 ? 0.0f : volume >= 0 ? 1.0f : static_cast<float>(std::pow(10.0, volume / 2000.0));
+    gain = VolumeFactor(volume);
 }
 
 REFERENCE_TIME AudioDevice::PlayedTime() {
@@ -272,11 +316,23 @@ bool AudioDevice::WaitForFirstAudio(size_t periodBytes) {
     return true;
 }
 
+// A flush ends with the next audio being decoded: a seek's new segment, or another track
+// where the last one was cut. The device's own buffer holds more than the period the wait
+// may take, so what is heard goes on either way.
+void AudioDevice::WaitForRefill(size_t wanted) {
+    if (!refilling) return;
+    const auto period = std::chrono::microseconds(int64_t{1000000} * obtained.samples / obtained.freq);
+    std::unique_lock<std::mutex> guard(startLock);
+    startChanged.wait_for(guard, period, [&] { return closing || endSignalled || !refilling || ring->Queued() >= wanted; });
+    refilling = false;
+}
+
 void AudioDevice::Feed(Uint8* stream, int length) {
-    if (NoticedLoss() || !WaitForFirstAudio(static_cast<size_t>(length))) {
+    if (closing || NoticedLoss() || !WaitForFirstAudio(static_cast<size_t>(length))) {
         std::memset(stream, obtained.silence, static_cast<size_t>(length));
         return;
     }
+    WaitForRefill(static_cast<size_t>(length));
     const size_t got = ring->Read(stream, static_cast<size_t>(length));
     std::memset(stream + got, obtained.silence, static_cast<size_t>(length) - got);
     ApplyVolume(stream, static_cast<int>(got));
@@ -298,18 +354,11 @@ void AudioDevice::Feed(Uint8* stream, int length) {
 }
 
 void AudioDevice::ApplyVolume(Uint8* stream, int length) const {
-    const float level = gain.load();
-    if (level == 1.0f || length <= 0) return;
-    if (level == 0.0f) {
+    const double level = gain.load();
+    if (level == 1.0 || length <= 0) return;
+    if (level == 0.0) {
         std::memset(stream, obtained.silence, static_cast<size_t>(length));
         return;
     }
-    switch (obtained.format) {
-    case AUDIO_U8:
-        for (int i = 0; i < length; ++i) stream[i] = static_cast<Uint8>(128 + static_cast<int>((stream[i] - 128) * level));
-        break;
-    case AUDIO_S16LSB: ScaleSamples<int16_t>(stream, length, level); break;
-    case AUDIO_S32LSB: ScaleSamples<int32_t>(stream, length, level); break;
-    default: ScaleSamples<float>(stream, length, level); break;
-    }
+    ScaleSamples(stream, static_cast<size_t>(length), obtained.format, level);
 }

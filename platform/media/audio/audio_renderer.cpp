@@ -3,6 +3,12 @@
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
 
+namespace {
+
+constexpr std::chrono::milliseconds kCloseLimit{500};
+
+}  // namespace
+
 HRESULT CreateAudioRenderer(IBaseFilter** renderer) {
     if (renderer == nullptr) return E_POINTER;
     auto* created = new AudioRenderer;
@@ -54,6 +60,7 @@ void AudioRenderer::CloseSink() {
         closing = std::move(device);
         UseSink(nullptr, PcmFormat{});
     }
+    AudioDevice::CloseWithin(std::move(closing), kCloseLimit);
 }
 
 HRESULT AudioRenderer::put_Volume(LONG level) {

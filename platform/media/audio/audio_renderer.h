@@ -49,7 +49,9 @@ private:
     // The device opens paused for the connection.
     HRESULT OpenSink() override;
     // Wakes a delivery waiting for room, waits until it has returned, then closes the device
-    // (which joins the device's thread).
+    // (which joins the device's thread), or leaves a device that does not close within half a
+    // second: the window's teardown, and with it the process, never waits on a sound device
+    // that blocks for good.
     void CloseSink() override;
     void StartWatch();
     void StopWatch();

@@ -42,6 +42,7 @@ size_t AudioRing::Read(uint8_t* data, size_t size) {
             queued -= run;
             done += run;
         }
+        readTotal += done;
         // The writer sleeps until half the queue is free, not through every period.
         wake = writerWaits && HalfFree();
     }
@@ -52,6 +53,11 @@ size_t AudioRing::Read(uint8_t* data, size_t size) {
 size_t AudioRing::Queued() {
     std::lock_guard<std::mutex> guard(lock);
     return queued;
+}
+
+uint64_t AudioRing::BytesRead() {
+    std::lock_guard<std::mutex> guard(lock);
+    return readTotal;
 }
 
 void AudioRing::BeginFlush() {

@@ -68,6 +68,7 @@ private:
         explicit FileSink(AudioFileRenderer& renderer) : renderer(renderer) {}
         HRESULT Write(const uint8_t* data, size_t size) override { return renderer.WriteFrames(data, size); }
         void EndOfStream() override { renderer.Finish(); }
+        int64_t FramesTaken() override { return renderer.framesWritten; }
 
     private:
         AudioFileRenderer& renderer;

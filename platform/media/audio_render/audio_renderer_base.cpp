@@ -28,6 +28,7 @@ void AudioRendererBase::UseSink(AudioSink* used, const PcmFormat& connected) {
     sink = used;
     samples = DeviceSamples(connected);
     timeline = AudioTimeline(connected.sampleRate);
+    segmentFirstFrame = 0;
     frameBytes = connected.BytesPerFrame();
 }
 
@@ -96,6 +97,13 @@ void AudioRendererBase::EndOfStream() {
     }
 }
 
+void AudioRendererBase::NewSegment() {
+    CriticalSectionLock streaming(receiveLock);
+    if (sink == nullptr) return;
+    timeline.Reset();
+    segmentFirstFrame = sink->FramesTaken();
+}
+
 void AudioRendererBase::BeginFlush() {
     CriticalSectionLock lock(filterLock);
     if (sink != nullptr) sink->BeginFlush();
@@ -105,8 +113,9 @@ void AudioRendererBase::EndFlush() {
     CriticalSectionLock lock(filterLock);
     if (sink == nullptr) return;
     {
+        // The queue is empty: what the sink took is what stays of the segment.
         CriticalSectionLock streaming(receiveLock);
-        timeline.Reset();
+        timeline.Rejoin(sink->FramesTaken() - segmentFirstFrame);
     }
     sink->EndFlush();
 }

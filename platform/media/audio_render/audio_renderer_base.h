@@ -33,8 +33,11 @@ public:
     // or right after the one before when it has none. S_OK, or the sink's failure.
     HRESULT Render(IMediaSample* sample);
     void EndOfStream();
-    // Flush from the graph thread: the next sample starts the new segment at the sink's next
-    // frame.
+    // A new segment begins with the next sample, at the sink's next frame. Streaming thread.
+    void NewSegment();
+    // Flush from the graph thread. Without a new segment after it (another track switched to
+    // within the segment) the samples that follow go on in the segment's times from what the
+    // sink had taken, the first of them joined to it exactly.
     void BeginFlush();
     void EndFlush();
 
@@ -67,5 +70,6 @@ private:
     // The current sink's stream; under receiveLock.
     DeviceSamples samples;
     AudioTimeline timeline;
+    int64_t segmentFirstFrame = 0;  // frames the sink had taken when the segment began
     int frameBytes = 0;
 };

@@ -27,6 +27,11 @@ HRESULT AudioRendererInput::EndOfStream() {
     return allowed;
 }
 
+HRESULT AudioRendererInput::NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) {
+    renderer->NewSegment();
+    return S_OK;
+}
+
 HRESULT AudioRendererInput::BeginFlush() {
     RETURN_IF_FAILED(BeginFlushing());
     renderer->BeginFlush();

@@ -22,6 +22,9 @@ public:
     // stream is forgotten. A sink that holds nothing back has nothing to do.
     virtual void BeginFlush() {}
     virtual void EndFlush() {}
+    // Frames the sink has taken for good since it was opened, which no flush takes back: the
+    // device's handed on to the system, a file's written. Streaming or graph thread.
+    virtual int64_t FramesTaken() = 0;
     // The filter runs or pauses; a sink that keeps no clock has nothing to do.
     virtual void Start() {}
     virtual void Pause() {}

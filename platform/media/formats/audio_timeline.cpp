@@ -10,10 +10,16 @@ extern "C" {
 void AudioTimeline::Reset() {
     queuedFrames = 0;
     shortenedFrames = 0;
+    joinExactly = false;
+}
+
+void AudioTimeline::Rejoin(int64_t kept) {
+    queuedFrames = std::max<int64_t>(kept, 0);
+    joinExactly = true;
 }
 
 AudioTimeline::Placement AudioTimeline::Place(REFERENCE_TIME start, int64_t frames) {
-    const int64_t tolerance = av_rescale(kTolerance, sampleRate, UNITS);
+    const int64_t tolerance = joinExactly ? 0 : av_rescale(kTolerance, sampleRate, UNITS);
     const int64_t longest = av_rescale(kLongestGap, sampleRate, UNITS);
     const int64_t at = av_rescale(start, sampleRate, UNITS);
     int64_t offset = 0;
@@ -31,5 +37,7 @@ AudioTimeline::Placement AudioTimeline::Place(REFERENCE_TIME start, int64_t fram
         placed.skipFrames = offset <= -frames ? frames : -offset;
     }
     queuedFrames += placed.silenceFrames + frames - placed.skipFrames;
+    // Until a frame is played after a rewind, every sample is joined exactly.
+    joinExactly = joinExactly && placed.skipFrames == frames;
     return placed;
 }

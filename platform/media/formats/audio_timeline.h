@@ -26,15 +26,24 @@ public:
 
     explicit AudioTimeline(int sampleRate = 0) : sampleRate(sampleRate) {}
 
-    // A new stream, or the first sample after a flush: stream time 0 is the next frame queued.
+    // A new segment: stream time 0 is the next frame queued.
     void Reset();
+    // A flush within the segment threw away what the device had not taken: `kept` frames of
+    // the segment are left. The times go on from there, and the next sample is joined to
+    // them exactly (no tolerance), so that nothing repeats or goes missing where it meets
+    // what was played.
+    void Rejoin(int64_t kept);
     // Places a sample of `frames` frames that starts at stream time `start`.
     Placement Place(REFERENCE_TIME start, int64_t frames);
     // Places a sample without a time right after what is queued.
-    void Follow(int64_t frames) { queuedFrames += frames; }
+    void Follow(int64_t frames) {
+        queuedFrames += frames;
+        joinExactly = false;
+    }
 
 private:
     int sampleRate;
     int64_t queuedFrames = 0;   // frames queued since the reset, silence included
     int64_t shortenedFrames = 0;  // taken out of gaps longer than kLongestGap
+    bool joinExactly = false;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/dshow/errors.h"
 #include "platform/media/samples/media_type_enumerator.h"
+#include "platform/media/source/media_source.h"
 
 namespace {
 
@@ -15,18 +16,24 @@ constexpr LONG kBufferCount = 4;
 // Containers round time stamps to their time base (a millisecond in Matroska): a jump this
 // small between runs is rounding, not a gap.
 constexpr REFERENCE_TIME kRoundingTolerance = UNITS / 200;
+// A track switched to is decoded from this far before where it starts to play: enough for
+// any audio codec to settle (Opus asks for 80 ms).
+constexpr REFERENCE_TIME kSwitchPreroll = UNITS / 5;
 
 bool SameLayout(const PcmFormat& a, const PcmFormat& b) {
     return a.sampleFormat == b.sampleFormat && a.sampleRate == b.sampleRate && a.channels == b.channels;
 }
 
-class AudioOutputPin final : public SourceStreamPin {
+class TrackAudioOutputPin final : public AudioOutputPin {
 public:
-    AudioOutputPin(MediaSource* source, CriticalSection* lock, std::unique_ptr<AudioDecoder> decoder)
-        : SourceStreamPin(source, lock, u"Audio"), decoder(std::move(decoder)) {
-        connected = this->decoder->OfferedFormats().front();
+    TrackAudioOutputPin(MediaSource* source, CriticalSection* lock, std::vector<Track> played, int first)
+        : AudioOutputPin(source, lock, u"Audio") {
+        tracks = std::move(played);
+        current = first;
+        decoder = tracks[static_cast<size_t>(current)].decoder.get();
+        connected = decoder->OfferedFormats().front();
     }
-    ~AudioOutputPin() override { StopStreaming(); }
+    ~TrackAudioOutputPin() override { StopStreaming(); }
 
     HRESULT VetMediaType(const AM_MEDIA_TYPE* type) override {
         PcmFormat format;
@@ -62,6 +69,25 @@ public:
     }
 
     void Restart(REFERENCE_TIME position) override { decoder->Restart(position); }
+
+    void ChooseStreams(bool isConnected) override {
+        for (int track = 0; track < TrackCount(); ++track) {
+            // With tracks to switch to, what the current one has read stays for a switch back.
+            const MediaFile::StreamUse played = TrackCount() > 1 ? MediaFile::StreamUse::ReadAndKept : MediaFile::StreamUse::Read;
+            const MediaFile::StreamUse use = !isConnected ? MediaFile::StreamUse::Off
+                                           : track == current ? played
+                                                              : MediaFile::StreamUse::Kept;
+            Source()->File().SetStreamUse(TrackStream(track), use);
+        }
+    }
+
+    void SwitchTrack(int track, REFERENCE_TIME position) override {
+        current = track;
+        decoder = tracks[static_cast<size_t>(current)].decoder.get();
+        decoder->SetOutputFormat(connected);
+        decoder->Restart(position);
+        Source()->File().DropWaitingBefore(TrackStream(current), position - kSwitchPreroll);
+    }
 
 private:
     BufferNeeds Buffers() const override {
@@ -128,7 +154,7 @@ private:
 
     REFERENCE_TIME TimeOf(int frames) const { return av_rescale(frames, UNITS, connected.sampleRate); }
 
-    std::unique_ptr<AudioDecoder> decoder;
+    AudioDecoder* decoder;  // the current track's
     PcmFormat connected;
     const uint8_t* pending = nullptr;  // decoded frames not yet delivered
     int pendingFrames = 0;
@@ -137,7 +163,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SourceStreamPin> MakeAudioOutputPin(MediaSource* source, CriticalSection* lock,
-                                                    std::unique_ptr<AudioDecoder> decoder) {
-    return std::make_unique<AudioOutputPin>(source, lock, std::move(decoder));
+void AudioOutputPin::Decoding(int64_t* framesDelivered, REFERENCE_TIME* soundEnd) const {
+    *framesDelivered = 0;
+    for (const Track& track : tracks) *framesDelivered += track.decoder->FramesDelivered();
+    *soundEnd = tracks[static_cast<size_t>(current)].decoder->DeliveredEnd();
+}
+
+std::unique_ptr<AudioOutputPin> MakeAudioOutputPin(MediaSource* source, CriticalSection* lock,
+                                                   std::vector<AudioOutputPin::Track> tracks, int first) {
+    return std::make_unique<TrackAudioOutputPin>(source, lock, std::move(tracks), first);
 }

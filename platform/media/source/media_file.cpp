@@ -63,6 +63,17 @@ REFERENCE_TIME Origin(const AVFormatContext& format, std::initializer_list<int> 
     return Rescaled(format.start_time, AVRational{1, AV_TIME_BASE}, AVRational{1, UNITS}, &start) ? start : 0;
 }
 
+// A kept stream's packets whose times the file does not say are still bounded in number.
+constexpr size_t kMaxKeptPackets = 2048;
+
+// The first audio stream flagged default, else the first one; -1 without audio.
+int FirstAudioStream(const std::vector<int>& audio, const AVFormatContext& format) {
+    for (const int index : audio) {
+        if (format.streams[index]->disposition & AV_DISPOSITION_DEFAULT) return index;
+    }
+    return audio.empty() ? -1 : audio.front();
+}
+
 // The video stream to show: the default one, else the largest picture; never an attached
 // picture such as cover art, which is a single image and not a stream to play.
 int BestVideoStream(const AVFormatContext& format) {
@@ -80,6 +91,37 @@ int BestVideoStream(const AVFormatContext& format) {
         }
     }
     return best;
+}
+
+// The containers' own bookkeeping, which is no tag of the media.
+bool IsBookkeeping(const char* key) {
+    static const char* const bookkeeping[] = {"encoder", "major_brand", "minor_version", "compatible_brands",
+                                              "handler_name", "vendor_id", "duration", "bps", "number_of_frames",
+                                              "number_of_bytes"};
+    if (strncasecmp(key, "_statistics_", 12) == 0) return true;
+    for (const char* known : bookkeeping) {
+        if (strcasecmp(key, known) == 0) return true;
+    }
+    return false;
+}
+
+bool HasTags(const AVDictionary* dictionary) {
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+        if (!IsBookkeeping(entry->key)) return true;
+    }
+    return false;
+}
+
+// The file's one stream, cover art aside; -1 when it has none or several.
+int OnlyStream(const AVFormatContext& format) {
+    int only = -1;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        if ((format.streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) continue;
+        if (only >= 0) return -1;
+        only = static_cast<int>(i);
+    }
+    return only;
 }
 
 }  // namespace
@@ -116,21 +158,22 @@ HRESULT MediaFile::Open(const std::string& nameBytes, std::unique_ptr<MediaFile>
 
 MediaFile::MediaFile(std::unique_ptr<FileInput> opened, InputFormatOwner context)
     : input(std::move(opened)), format(std::move(context)) {
-    const int audio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    audioStream = audio < 0 ? -1 : audio;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVMediaType type = format->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_AUDIO) audioStreams.push_back(static_cast<int>(i));
+        if (type == AVMEDIA_TYPE_SUBTITLE) subtitleStreams.push_back(static_cast<int>(i));
+    }
+    audioStream = FirstAudioStream(audioStreams, *format);
     videoStream = BestVideoStream(*format);
     origin = Origin(*format, {audioStream, videoStream});
     // Nothing is demuxed for a stream until it is read.
     for (unsigned i = 0; i < format->nb_streams; ++i) format->streams[i]->discard = AVDISCARD_ALL;
     waiting.resize(format->nb_streams);
-    streamRead.assign(format->nb_streams, false);
+    handed.resize(format->nb_streams);
+    streamUse.assign(format->nb_streams, StreamUse::Off);
 }
 
-MediaFile::~MediaFile() {
-    for (auto& queue : waiting) {
-        for (AVPacket* packet : queue) av_packet_free(&packet);
-    }
-}
+MediaFile::~MediaFile() = default;
 
 REFERENCE_TIME MediaFile::Duration() const {
     const REFERENCE_TIME whole = CheckedLength(format->duration, AVRational{1, AV_TIME_BASE});
@@ -139,99 +182,144 @@ REFERENCE_TIME MediaFile::Duration() const {
     return CheckedLength(stream->duration, stream->time_base);
 }
 
-REFERENCE_TIME MediaFile::StatedAudioEnd() const {
-    if (audioStream < 0 || format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return 0;
-    const AVStream* stream = format->streams[audioStream];
+REFERENCE_TIME MediaFile::StatedAudioEnd(int index) const {
+    if (index < 0 || format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return 0;
+    const AVStream* stream = format->streams[index];
     const REFERENCE_TIME length = CheckedLength(stream->duration, stream->time_base);
     REFERENCE_TIME start = 0;
-    if (!MediaTimeOf(audioStream, stream->start_time, &start)) start = 0;
+    if (!MediaTimeOf(index, stream->start_time, &start)) start = 0;
     if (length > 0) return SaturatedSum(start, length);
     return videoStream < 0 ? Duration() : 0;
 }
 
 bool MediaFile::Tag(const char* key, std::string* value) const {
-    const AVDictionary* sources[] = {
-        format->metadata,
-        audioStream >= 0 ? format->streams[audioStream]->metadata : nullptr,
-        videoStream >= 0 ? format->streams[videoStream]->metadata : nullptr,
-    };
-    for (const AVDictionary* source : sources) {
-        const AVDictionaryEntry* entry = av_dict_get(source, key, nullptr, 0);
-        if (entry != nullptr) {
-            *value = entry->value;
-            return true;
-        }
-    }
-    return false;
+    const AVDictionaryEntry* entry = av_dict_get(TagSource(), key, nullptr, 0);
+    if (entry == nullptr) return false;
+    *value = entry->value;
+    return true;
 }
 
 std::vector<std::pair<std::string, std::string>> MediaFile::Tags() const {
-    static const char* const bookkeeping[] = {"encoder", "major_brand", "minor_version", "compatible_brands",
-                                              "handler_name", "vendor_id", "duration", "bps", "number_of_frames",
-                                              "number_of_bytes"};
-    const auto isBookkeeping = [](const char* key) {
-        if (strncasecmp(key, "_statistics_", 12) == 0) return true;
-        for (const char* known : bookkeeping) {
-            if (strcasecmp(key, known) == 0) return true;
-        }
-        return false;
-    };
     std::vector<std::pair<std::string, std::string>> tags;
-    const AVDictionary* sources[] = {format->metadata, audioStream >= 0 ? format->streams[audioStream]->metadata : nullptr};
-    for (const AVDictionary* source : sources) {
-        const AVDictionaryEntry* entry = nullptr;
-        while ((entry = av_dict_get(source, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
-            const bool taken = std::any_of(tags.begin(), tags.end(),
-                                           [&](const auto& tag) { return strcasecmp(tag.first.c_str(), entry->key) == 0; });
-            if (!taken && !isBookkeeping(entry->key)) tags.emplace_back(entry->key, entry->value);
-        }
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(TagSource(), "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+        if (!IsBookkeeping(entry->key)) tags.emplace_back(entry->key, entry->value);
     }
     return tags;
 }
 
-void MediaFile::SetStreamRead(int index, bool read) {
+// A stream's own tags describe the track (a Matroska audio track titled "English"), so the
+// file's are the container's; only where the container has none and the file has that one
+// stream do the stream's stand for it (Ogg and Opus keep a file's tags on its stream).
+const AVDictionary* MediaFile::TagSource() const {
+    if (HasTags(format->metadata)) return format->metadata;
+    const int only = OnlyStream(*format);
+    return only >= 0 ? format->streams[only]->metadata : nullptr;
+}
+
+void MediaFile::SetStreamUse(int index, StreamUse use) {
     std::lock_guard<std::mutex> guard(readLock);
-    streamRead[index] = read;
-    format->streams[index]->discard = read ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    for (AVPacket* packet : waiting[index]) av_packet_free(&packet);
+    streamUse[index] = use;
+    format->streams[index]->discard = use == StreamUse::Off ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+    if (use == StreamUse::Off) DropWaiting(index);
+    if (use == StreamUse::ReadAndKept) return;
+    // What the reader had read waits again, before what was read for the stream since.
+    waiting[index].insert(waiting[index].begin(), std::make_move_iterator(handed[index].begin()),
+                          std::make_move_iterator(handed[index].end()));
+    handed[index].clear();
+    if (use == StreamUse::Kept) Trim(&waiting[index]);
+}
+
+void MediaFile::DropWaiting(int index) {
     waiting[index].clear();
+    handed[index].clear();
+}
+
+void MediaFile::Trim(std::deque<PacketOwner>* queue) const {
+    if (queue->empty()) return;
+    const REFERENCE_TIME newest = PacketTime(*queue->back());
+    while (queue->size() > kMaxKeptPackets ||
+           (newest != INT64_MIN && queue->size() > 1 && PacketTime(*queue->front()) < newest - kKeptTime)) {
+        queue->pop_front();
+    }
+}
+
+void MediaFile::NoteHanded(int index, const AVPacket& packet) {
+    if (streamUse[index] != StreamUse::ReadAndKept) return;
+    PacketOwner kept(av_packet_alloc());
+    if (!kept || av_packet_ref(kept.get(), &packet) < 0) return;
+    handed[index].push_back(std::move(kept));
+    Trim(&handed[index]);
+}
+
+void MediaFile::DropWaitingBefore(int index, REFERENCE_TIME mediaTime) {
+    std::lock_guard<std::mutex> guard(readLock);
+    std::deque<PacketOwner>& queue = waiting[index];
+    // The last packet that starts before the time also holds audio after it.
+    while (queue.size() > 1 && PacketTime(*queue[1]) <= mediaTime) queue.pop_front();
+}
+
+// The packet's media time; the earliest there is when the file does not say.
+REFERENCE_TIME MediaFile::PacketTime(const AVPacket& packet) const {
+    REFERENCE_TIME time = 0;
+    const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    return MediaTimeOf(packet.stream_index, stamp, &time) ? time : INT64_MIN;
+}
+
+void MediaFile::KeepPacket(AVPacket* packet) {
+    const int index = packet->stream_index;
+    if (index < 0 || index >= static_cast<int>(streamUse.size()) || streamUse[index] == StreamUse::Off) return;
+    PacketOwner kept(av_packet_alloc());
+    if (!kept) return;
+    av_packet_move_ref(kept.get(), packet);
+    waiting[index].push_back(std::move(kept));
+    if (streamUse[index] != StreamUse::Kept) return;
+    Trim(&waiting[index]);
+    packetKept.notify_all();
 }
 
 int MediaFile::ReadPacket(int index, AVPacket* packet) {
     std::lock_guard<std::mutex> guard(readLock);
     if (!waiting[index].empty()) {
-        AVPacket* next = waiting[index].front();
+        av_packet_move_ref(packet, waiting[index].front().get());
         waiting[index].pop_front();
-        av_packet_move_ref(packet, next);
-        av_packet_free(&next);
+        NoteHanded(index, *packet);
         return 0;
     }
     while (!fileEnded) {
         const int result = av_read_frame(format.get(), packet);
         if (result < 0) {
             fileEnded = true;
+            packetKept.notify_all();
             return result;
         }
-        if (packet->stream_index == index) return 0;
-        const int other = packet->stream_index;
-        if (other >= 0 && other < static_cast<int>(streamRead.size()) && streamRead[other]) {
-            AVPacket* kept = av_packet_alloc();
-            if (kept != nullptr) {
-                av_packet_move_ref(kept, packet);
-                waiting[other].push_back(kept);
-            }
+        if (packet->stream_index == index) {
+            NoteHanded(index, *packet);
+            return 0;
         }
+        KeepPacket(packet);
         av_packet_unref(packet);
     }
     return AVERROR_EOF;
 }
 
+int MediaFile::TakePacket(int index, AVPacket* packet, const std::atomic<bool>& cancel) {
+    std::unique_lock<std::mutex> guard(readLock);
+    packetKept.wait(guard, [&] { return cancel.load() || fileEnded || !waiting[index].empty(); });
+    if (cancel.load() || waiting[index].empty()) return AVERROR_EOF;
+    av_packet_move_ref(packet, waiting[index].front().get());
+    waiting[index].pop_front();
+    return 0;
+}
+
+void MediaFile::WakeTakers() {
+    std::lock_guard<std::mutex> guard(readLock);
+    packetKept.notify_all();
+}
+
 HRESULT MediaFile::Seek(REFERENCE_TIME position) {
     std::lock_guard<std::mutex> guard(readLock);
-    for (auto& queue : waiting) {
-        for (AVPacket* packet : queue) av_packet_free(&packet);
-        queue.clear();
-    }
+    for (size_t index = 0; index < waiting.size(); ++index) DropWaiting(static_cast<int>(index));
     fileEnded = false;
     const int64_t target = av_rescale(SaturatedSum(origin, position < 0 ? 0 : position), AV_TIME_BASE, UNITS);
     const int result = av_seek_frame(format.get(), -1, target, AVSEEK_FLAG_BACKWARD);

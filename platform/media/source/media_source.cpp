@@ -1,12 +1,17 @@
 #include "platform/media/source/media_source.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/com/bstr.h"
+#include "platform/com/com_ptr.h"
 #include "platform/com/wide_string.h"
 #include "platform/crt/path_text.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/source/detail/audio_decoder.h"
 #include "platform/media/source/detail/audio_output_pin.h"
 #include "platform/media/source/detail/video_output_pin.h"
+#include "platform/media/source/detail/source_stream_pin.h"
 
 namespace {
 
@@ -21,6 +26,19 @@ size_t TagTextLength(const std::u16string& text) {
     return last >= 0xD800 && last <= 0xDBFF ? kMaxTagUnits - 1 : kMaxTagUnits;
 }
 
+// A stream tag's text; empty when the stream does not have it, and for "und", the code for
+// an undetermined language.
+std::u16string StreamTag(const AVStream& stream, const char* key) {
+    const AVDictionaryEntry* entry = av_dict_get(stream.metadata, key, nullptr, 0);
+    if (entry == nullptr || std::strcmp(entry->value, "und") == 0) return {};
+    return WideFromUtf8(entry->value);
+}
+
+HRESULT TextOut(const std::u16string& text, BSTR* out) {
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(TagTextLength(text)));
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
 }  // namespace
 
 HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
@@ -29,23 +47,8 @@ HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
     std::unique_ptr<MediaFile> file;
     RETURN_IF_FAILED(MediaFile::Open(PathBytesFromWide(name != nullptr ? std::u16string_view(name) : std::u16string_view()), &file, nullptr));
     auto* filter = new MediaSource(std::move(file));
-    MediaFile& opened = filter->File();
-    if (opened.AudioStream() >= 0) {
-        std::unique_ptr<AudioDecoder> decoder;
-        opened.SetStreamRead(opened.AudioStream(), true);
-        if (SUCCEEDED(AudioDecoder::Create(opened, opened.AudioStream(), &decoder))) {
-            filter->audioDecoder = decoder.get();
-            filter->audioPin = MakeAudioOutputPin(filter, &filter->filterLock, std::move(decoder));
-            filter->pins.push_back(filter->audioPin.get());
-        }
-    }
-    if (opened.VideoStream() >= 0) {
-        std::unique_ptr<VideoDecoder> decoder;
-        if (SUCCEEDED(VideoDecoder::Create(opened, opened.VideoStream(), &decoder))) {
-            filter->videoPin = MakeVideoOutputPin(filter, &filter->filterLock, std::move(decoder));
-            filter->pins.push_back(filter->videoPin.get());
-        }
-    }
+    filter->AddAudioOutput();
+    filter->AddVideoOutput();
     const HRESULT result = filter->pins.empty() ? VFW_E_UNSUPPORTED_STREAM : S_OK;
     if (SUCCEEDED(result)) filter->InnerQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(source));
     if (FAILED(result)) delete filter;
@@ -61,15 +64,37 @@ std::vector<std::pair<std::string, std::string>> MediaSourceTags(IBaseFilter* so
 MediaSource::MediaSource(std::unique_ptr<MediaFile> opened)
     : FilterBase(nullptr, &filterLock, CLSID_LumoraMediaSource), file(std::move(opened)) {}
 
+// Every audio stream a decoder opens for is a track; the one the file plays first leads.
+void MediaSource::AddAudioOutput() {
+    std::vector<AudioOutputPin::Track> tracks;
+    int first = 0;
+    for (const int stream : file->AudioStreams()) {
+        std::unique_ptr<AudioDecoder> decoder;
+        if (FAILED(AudioDecoder::Create(*file, stream, &decoder))) continue;
+        if (stream == file->AudioStream()) first = static_cast<int>(tracks.size());
+        tracks.push_back({stream, std::move(decoder)});
+    }
+    if (tracks.empty()) return;
+    audioPin = MakeAudioOutputPin(this, &filterLock, std::move(tracks), first);
+    pins.push_back(audioPin.get());
+}
+
+void MediaSource::AddVideoOutput() {
+    std::unique_ptr<VideoDecoder> decoder;
+    if (file->VideoStream() < 0 || FAILED(VideoDecoder::Create(*file, file->VideoStream(), &decoder))) return;
+    videoPin = MakeVideoOutputPin(this, &filterLock, std::move(decoder));
+    pins.push_back(videoPin.get());
+}
+
 MediaSource::~MediaSource() {
-    if (audioPin) audioPin->StopStreaming();
-    if (videoPin) videoPin->StopStreaming();
+    for (SourceStreamPin* pin : pins) pin->StopStreaming();
 }
 
 HRESULT MediaSource::InnerQueryInterface(REFIID iid, void** object) {
     if (iid == IID_IAMMediaContent) return HandOutInterface(static_cast<IAMMediaContent*>(this), object);
     if (iid == IID_IAMMediaContent2) return HandOutInterface(static_cast<IAMMediaContent2*>(this), object);
     if (iid == IID_IAudioDecoding) return HandOutInterface(static_cast<IAudioDecoding*>(this), object);
+    if (iid == IID_IMediaTracks) return HandOutInterface(static_cast<IMediaTracks*>(this), object);
     return FilterBase::InnerQueryInterface(iid, object);
 }
 
@@ -82,20 +107,21 @@ PinBase* MediaSource::PinAt(int index) {
 HRESULT MediaSource::FindPin(LPCWSTR id, IPin** pin) {
     if (id == nullptr || pin == nullptr) return E_POINTER;
     *pin = nullptr;
-    PinBase* found = lstrcmpW(id, u"Audio") == 0 ? static_cast<PinBase*>(audioPin.get())
-                   : lstrcmpW(id, u"Video") == 0 ? static_cast<PinBase*>(videoPin.get()) : nullptr;
-    if (found == nullptr) return VFW_E_NOT_FOUND;
-    *pin = found;
-    found->AddRef();
-    return S_OK;
+    for (SourceStreamPin* output : pins) {
+        if (lstrcmpW(id, output->Id()) != 0) continue;
+        *pin = output;
+        output->AddRef();
+        return S_OK;
+    }
+    return VFW_E_NOT_FOUND;
 }
 
 void MediaSource::StartStreaming() {
     // Only the streams of connected outputs are read: packets nobody takes would pile up.
-    if (audioPin) file->SetStreamRead(file->AudioStream(), audioPin->IsConnected());
-    if (videoPin) file->SetStreamRead(file->VideoStream(), videoPin->IsConnected());
-    if (audioPin && audioPin->IsConnected()) audioPin->StartStreaming(segmentStart);
-    if (videoPin && videoPin->IsConnected()) videoPin->StartStreaming(segmentStart);
+    for (SourceStreamPin* pin : pins) pin->ChooseStreams(pin->IsConnected());
+    for (SourceStreamPin* pin : pins) {
+        if (pin->IsConnected()) pin->StartStreaming(segmentStart);
+    }
 }
 
 HRESULT MediaSource::Pause() {
@@ -106,42 +132,76 @@ HRESULT MediaSource::Pause() {
     return S_OK;
 }
 
+HRESULT MediaSource::Run(REFERENCE_TIME start) {
+    CriticalSectionLock lock(filterLock);
+    RETURN_IF_FAILED(FilterBase::Run(start));
+    runStart = start;
+    return S_OK;
+}
+
 HRESULT MediaSource::Stop() {
     CriticalSectionLock lock(filterLock);
     if (state.load() == State_Stopped) return S_OK;
     // Downstream has stopped first: its allocator is decommitted, so the thread's next
     // buffer request fails and it ends.
-    if (audioPin) audioPin->StopStreaming();
-    if (videoPin) videoPin->StopStreaming();
-    for (PinBase* pin : pins) {
+    for (SourceStreamPin* pin : pins) pin->StopStreaming();
+    for (SourceStreamPin* pin : pins) {
         if (pin->IsConnected()) pin->Deactivate();
     }
     state = State_Stopped;
     // A later start begins where this segment began.
     file->Seek(segmentStart);
-    if (audioPin) audioPin->Restart(segmentStart);
-    if (videoPin) videoPin->Restart(segmentStart);
+    for (SourceStreamPin* pin : pins) pin->Restart(segmentStart);
     return S_OK;
 }
 
 HRESULT MediaSource::SeekTo(REFERENCE_TIME position) {
     CriticalSectionLock lock(filterLock);
-    const bool running = state.load() != State_Stopped;
-    const bool audioStreaming = running && audioPin && audioPin->IsConnected();
-    const bool videoStreaming = running && videoPin && videoPin->IsConnected();
+    std::vector<SourceStreamPin*> streaming;
+    if (state.load() != State_Stopped) {
+        for (SourceStreamPin* pin : pins) {
+            if (pin->IsConnected()) streaming.push_back(pin);
+        }
+    }
     // The flushes release samples held downstream, so the threads can see the request.
-    if (audioStreaming) audioPin->Peer()->BeginFlush();
-    if (videoStreaming) videoPin->Peer()->BeginFlush();
-    if (audioStreaming) audioPin->StopStreaming();
-    if (videoStreaming) videoPin->StopStreaming();
+    for (SourceStreamPin* pin : streaming) pin->Peer()->BeginFlush();
+    for (SourceStreamPin* pin : streaming) pin->StopStreaming();
     const HRESULT moved = file->Seek(position);
     segmentStart = position < 0 ? 0 : position;
-    if (audioPin) audioPin->Restart(segmentStart);
-    if (videoPin) videoPin->Restart(segmentStart);
-    if (audioStreaming) audioPin->Peer()->EndFlush();
-    if (videoStreaming) videoPin->Peer()->EndFlush();
-    if (running) StartStreaming();
+    for (SourceStreamPin* pin : pins) pin->Restart(segmentStart);
+    for (SourceStreamPin* pin : streaming) pin->Peer()->EndFlush();
+    if (state.load() != State_Stopped) StartStreaming();
     return moved;
+}
+
+REFERENCE_TIME MediaSource::PlayingPosition() {
+    ComPtr<IReferenceClock> clock;
+    REFERENCE_TIME now = 0;
+    if (FAILED(GetSyncSource(clock.Put())) || !clock || FAILED(clock->GetTime(&now))) return segmentStart;
+    // Paused, the graph's clock (the sound device's) stands where playback stands.
+    return segmentStart + std::max<REFERENCE_TIME>(now - runStart, 0);
+}
+
+// The new track plays from where the old one is heard: only the audio path is flushed, the
+// segment and its times go on, and the renderer joins the two to the sample. The clock counts
+// what the device has played, never more than it was handed, so the new track starts at or
+// before the point where the renderer cuts, and never leaves a hole there.
+HRESULT MediaSource::SwitchAudioTrack(LONG track) {
+    CriticalSectionLock lock(filterLock);
+    if (!audioPin || track < 0 || track >= audioPin->TrackCount()) return E_INVALIDARG;
+    if (track == audioPin->CurrentTrack()) return S_OK;
+    if (state.load() == State_Stopped || !audioPin->IsConnected()) {
+        audioPin->SwitchTrack(track, segmentStart);
+        return S_OK;
+    }
+    const REFERENCE_TIME from = PlayingPosition();
+    audioPin->Peer()->BeginFlush();
+    audioPin->StopStreaming();
+    audioPin->SwitchTrack(track, from);
+    audioPin->ChooseStreams(true);
+    audioPin->Peer()->EndFlush();
+    audioPin->ResumeStreaming(segmentStart);
+    return S_OK;
 }
 
 HRESULT MediaSource::Content(std::initializer_list<const char*> keys, BSTR* text) {
@@ -149,11 +209,7 @@ HRESULT MediaSource::Content(std::initializer_list<const char*> keys, BSTR* text
     *text = nullptr;
     std::string value;
     for (const char* key : keys) {
-        if (!file->Tag(key, &value)) continue;
-        const std::u16string wide = WideFromUtf8(value);
-        const size_t length = TagTextLength(wide);
-        *text = SysAllocStringLen(wide.data(), static_cast<UINT>(length));
-        return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+        if (file->Tag(key, &value)) return TextOut(WideFromUtf8(value), text);
     }
     return VFW_E_NOT_FOUND;
 }
@@ -175,10 +231,9 @@ HRESULT MediaSource::get_MoreInfoText(BSTR* text) { return Content({}, text); }
 
 HRESULT MediaSource::GetAudioDecoding(LONGLONG* framesDelivered, REFERENCE_TIME* soundEnd, REFERENCE_TIME* statedEnd) {
     if (framesDelivered == nullptr || soundEnd == nullptr || statedEnd == nullptr) return E_POINTER;
-    if (audioDecoder == nullptr) return E_FAIL;
-    *framesDelivered = audioDecoder->FramesDelivered();
-    *soundEnd = audioDecoder->DeliveredEnd();
-    *statedEnd = file->StatedAudioEnd();
+    if (!audioPin) return E_FAIL;
+    audioPin->Decoding(framesDelivered, soundEnd);
+    *statedEnd = file->StatedAudioEnd(audioPin->TrackStream(audioPin->CurrentTrack()));
     return S_OK;
 }
 
@@ -188,4 +243,36 @@ HRESULT MediaSource::get_MediaParameter(LONG entry, BSTR name, BSTR* value) {
     if (entry != 0) return E_INVALIDARG;
     const std::string key = PathBytesFromWide(std::u16string_view(name));
     return Content({key.c_str()}, value);
+}
+
+HRESULT MediaSource::GetTrackCount(DWORD kind, LONG* count) {
+    if (count == nullptr) return E_POINTER;
+    *count = kind == kAudioTracks && audioPin ? audioPin->TrackCount() : 0;
+    return S_OK;
+}
+
+HRESULT MediaSource::GetTrackInfo(DWORD kind, LONG track, BSTR* language, BSTR* title) {
+    if (language == nullptr || title == nullptr) return E_POINTER;
+    *language = nullptr;
+    *title = nullptr;
+    LONG count = 0;
+    GetTrackCount(kind, &count);
+    if (track < 0 || track >= count) return E_INVALIDARG;
+    const AVStream& stream = *file->Stream(audioPin->TrackStream(track));
+    if (FAILED(TextOut(StreamTag(stream, "language"), language)) || FAILED(TextOut(StreamTag(stream, "title"), title))) {
+        SysFreeString(*language);
+        *language = nullptr;
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT MediaSource::GetCurrentTrack(DWORD kind, LONG* track) {
+    if (track == nullptr) return E_POINTER;
+    *track = kind == kAudioTracks && audioPin ? audioPin->CurrentTrack() : kNoTrack;
+    return S_OK;
+}
+
+HRESULT MediaSource::SelectTrack(DWORD kind, LONG track) {
+    return kind == kAudioTracks ? SwitchAudioTrack(track) : E_INVALIDARG;
 }

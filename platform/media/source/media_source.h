@@ -1,7 +1,9 @@
-// The media source filter on FFmpeg: one output pin per chosen stream (the best audio
-// stream, then the best video stream), each connected output streaming on a thread of its
-// own while the filter is paused or running; a seek through any output moves the whole file
-// once (flush downstream, seek, new segment). It reports the file's tags through
+// The media source filter on FFmpeg: one output pin per kind of stream it plays (audio, then
+// the best video stream), each connected output streaming on a thread of its own while the
+// filter is paused or running; a seek through any output moves the whole file once (flush
+// downstream, seek, new segment). The audio output plays one of the file's audio tracks
+// (IMediaTracks): the one flagged default, else the first; a switch while streaming flushes
+// the audio path alone and goes on from where playback is, in the same segment. It reports the file's tags through
 // IAMMediaContent: title; artist as the author; comment as the description; copyright; a
 // rating tag; and any tag by its name through IAMMediaContent2; a field the file does not
 // have fails, so it shows no line; a text longer than 4,096 UTF-16 code units is cut there
@@ -18,8 +20,9 @@
 #include "platform/dshow/media_content.h"
 #include "platform/media/source/audio_decoding.h"
 #include "platform/media/source/detail/media_file.h"
+#include "platform/media/source/media_tracks.h"
 
-class AudioDecoder;
+class AudioOutputPin;
 class SourceStreamPin;
 
 constexpr CLSID CLSID_LumoraMediaSource = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x01}};
@@ -33,7 +36,11 @@ HRESULT CreateMediaSource(LPCWSTR file, IBaseFilter** source);
 // none for any other filter.
 std::vector<std::pair<std::string, std::string>> MediaSourceTags(IBaseFilter* source);
 
-class MediaSource final : public FilterBase, public IAMMediaContent, public IAMMediaContent2, public IAudioDecoding {
+class MediaSource final : public FilterBase,
+                          public IAMMediaContent,
+                          public IAMMediaContent2,
+                          public IAudioDecoding,
+                          public IMediaTracks {
 public:
     ~MediaSource() override;
 
@@ -44,6 +51,7 @@ public:
 
     HRESULT Stop() override;
     HRESULT Pause() override;
+    HRESULT Run(REFERENCE_TIME start) override;
     HRESULT FindPin(LPCWSTR id, IPin** pin) override;
     int PinCount() override;
     PinBase* PinAt(int index) override;
@@ -65,6 +73,11 @@ public:
 
     HRESULT GetAudioDecoding(LONGLONG* framesDelivered, REFERENCE_TIME* soundEnd, REFERENCE_TIME* statedEnd) override;
 
+    HRESULT GetTrackCount(DWORD kind, LONG* count) override;
+    HRESULT GetTrackInfo(DWORD kind, LONG track, BSTR* language, BSTR* title) override;
+    HRESULT GetCurrentTrack(DWORD kind, LONG* track) override;
+    HRESULT SelectTrack(DWORD kind, LONG track) override;
+
     MediaFile& File() { return *file; }
     // Media time at which the current segment began.
     REFERENCE_TIME SegmentStart() const { return segmentStart; }
@@ -74,18 +87,20 @@ public:
 private:
     friend HRESULT CreateMediaSource(LPCWSTR file, IBaseFilter** source);
 
-// The tags of the file that a source made by CreateMediaSource reads (MediaFile::Tags);
-// none for any other filter.
-std::vector<std::pair<std::string, std::string>> MediaSourceTags(IBaseFilter* source);
     explicit MediaSource(std::unique_ptr<MediaFile> file);
+    void AddAudioOutput();
+    void AddVideoOutput();
     HRESULT Content(std::initializer_list<const char*> keys, BSTR* text);
     void StartStreaming();
+    // Streaming: the media time being played now, as the graph's clock tells.
+    REFERENCE_TIME PlayingPosition();
+    HRESULT SwitchAudioTrack(LONG track);
 
     CriticalSection filterLock;
     std::unique_ptr<MediaFile> file;
-    std::unique_ptr<SourceStreamPin> audioPin;
-    const AudioDecoder* audioDecoder = nullptr;  // owned by the audio pin
+    std::unique_ptr<AudioOutputPin> audioPin;
     std::unique_ptr<SourceStreamPin> videoPin;
-    std::vector<PinBase*> pins;
+    std::vector<SourceStreamPin*> pins;  // the outputs there are, in order
     REFERENCE_TIME segmentStart = 0;
+    REFERENCE_TIME runStart = 0;  // the stream time's origin on the clock since the last Run
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/task_string.h"
+#include "platform/com/com_ptr.h"
 #include "platform/dshow/errors.h"
 #include "platform/media/source/media_source.h"
 
@@ -47,20 +48,25 @@ HRESULT SourceStreamPin::SetPositions(LONGLONG* current, DWORD currentFlags, LON
     return source->SeekTo(*current);
 }
 
-void SourceStreamPin::StartStreaming(REFERENCE_TIME position) {
+void SourceStreamPin::StartStreaming(REFERENCE_TIME position) { Launch(position, true); }
+
+void SourceStreamPin::ResumeStreaming(REFERENCE_TIME position) { Launch(position, false); }
+
+void SourceStreamPin::Launch(REFERENCE_TIME segmentStart, bool newSegment) {
     StopStreaming();
     stopRequested = false;
     OnStreamStart();
-    streamer = std::thread(&SourceStreamPin::Stream, this, position);
+    streamer = std::thread(&SourceStreamPin::Stream, this, segmentStart, newSegment);
 }
 
 void SourceStreamPin::StopStreaming() {
     stopRequested = true;
+    OnStopRequested();
     if (streamer.joinable()) streamer.join();
 }
 
-void SourceStreamPin::Stream(REFERENCE_TIME segmentStart) {
-    PassNewSegment(segmentStart, source->File().Duration(), 1.0);
+void SourceStreamPin::Stream(REFERENCE_TIME segmentStart, bool newSegment) {
+    if (newSegment) PassNewSegment(segmentStart, source->File().Duration(), 1.0);
     // The first sample downstream takes after the segment starts carries the discontinuity.
     bool first = true;
     bool ended = false;
@@ -69,14 +75,13 @@ void SourceStreamPin::Stream(REFERENCE_TIME segmentStart) {
             ended = true;
             break;
         }
-        IMediaSample* sample = nullptr;
+        ComPtr<IMediaSample> sample;
         // Fails once the allocator is decommitted: the filter is stopping.
-        if (FAILED(GetOutputBuffer(&sample, nullptr, nullptr, 0))) return;
-        const Filling filling = Fill(sample, segmentStart);
+        if (FAILED(GetOutputBuffer(sample.Put(), nullptr, nullptr, 0))) return;
+        const Filling filling = Fill(sample.Get(), segmentStart);
         ended = filling.ended;
         if (filling.filled && first) sample->SetDiscontinuity(TRUE);
-        const HRESULT delivered = filling.filled ? PassSample(sample) : S_OK;
-        sample->Release();
+        const HRESULT delivered = filling.filled ? PassSample(sample.Get()) : S_OK;
         if (FAILED(delivered)) return;
         first = first && !(filling.filled && delivered == S_OK);
     }

@@ -7,6 +7,7 @@
 #include "platform/dshow/video_info.h"
 #include "platform/media/formats/video_picture_format.h"
 #include "platform/media/samples/media_type_enumerator.h"
+#include "platform/media/source/media_source.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ public:
     }
 
     void Restart(REFERENCE_TIME position) override { decoder->Restart(position); }
+
+    void ChooseStreams(bool isConnected) override { Source()->File().SetStreamRead(decoder->Stream(), isConnected); }
 
 private:
     // The type of top-down pictures of the native size with `subtype`; null when out of memory.

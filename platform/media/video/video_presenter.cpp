@@ -72,19 +72,18 @@ void VideoPresenter::Run(IReferenceClock* runClock, REFERENCE_TIME start) {
 }
 
 void VideoPresenter::Stop() {
+    // The samples and the clock go once the thread has ended.
     std::array<Entry, kCapacity> taken;
-    int released = 0;
     ComPtr<IReferenceClock> oldClock;
     {
         Lock guard(lock);
         mode = Mode::Stopped;
-        released = TakeAll(&taken);
+        TakeAll(&taken);
         oldClock = std::move(clock);
         ++generation;
         changed.notify_all();
     }
     if (thread.joinable()) thread.join();
-    for (int i = 0; i < released; ++i) taken[i].sample->Release();
 }
 
 HRESULT VideoPresenter::Queue(IMediaSample* sample, const VideoPictureFormat& format) {
@@ -92,8 +91,7 @@ HRESULT VideoPresenter::Queue(IMediaSample* sample, const VideoPictureFormat& fo
     changed.wait(guard, [&] { return count < kCapacity || flushing || mode == Mode::Stopped; });
     if (mode == Mode::Stopped) return VFW_E_WRONG_STATE;
     if (flushing) return S_FALSE;
-    sample->AddRef();
-    queue[(head + count) % kCapacity] = Entry{sample, format};
+    queue[(head + count) % kCapacity] = Entry{ComPtr<IMediaSample>::Share(sample), format};
     ++count;
     changed.notify_all();
     return S_OK;
@@ -114,16 +112,15 @@ bool VideoPresenter::WaitForPreroll(std::chrono::milliseconds limit) {
 }
 
 void VideoPresenter::BeginFlush() {
+    // The samples go once the lock is left.
     std::array<Entry, kCapacity> taken;
-    int released = 0;
     {
         Lock guard(lock);
         flushing = true;
-        released = TakeAll(&taken);
+        TakeAll(&taken);
         ResetStream();
         changed.notify_all();
     }
-    for (int i = 0; i < released; ++i) taken[i].sample->Release();
 }
 
 void VideoPresenter::EndFlush() {
@@ -141,14 +138,13 @@ void VideoPresenter::ResetStream() {
     ++generation;
 }
 
-int VideoPresenter::TakeAll(std::array<Entry, kCapacity>* taken) {
+void VideoPresenter::TakeAll(std::array<Entry, kCapacity>* taken) {
     const int taking = count;
     for (int i = 0; i < taking; ++i) (*taken)[i] = PopFront();
-    return taking;
 }
 
 VideoPresenter::Entry VideoPresenter::PopFront() {
-    const Entry entry = queue[head];
+    Entry entry = std::move(queue[head]);
     queue[head] = Entry{};
     head = (head + 1) % kCapacity;
     --count;
@@ -168,7 +164,7 @@ void VideoPresenter::Loop() {
         } else if (mode == Mode::Running) {
             PresentRunning(guard);
         } else if (!prerolled) {
-            const FrameTimes times = TimesOf(queue[head].sample);
+            const FrameTimes times = TimesOf(queue[head].sample.Get());
             Show(guard, times.valid ? times.start : 0, times);
         } else {
             changed.wait(guard);
@@ -178,7 +174,7 @@ void VideoPresenter::Loop() {
 
 // One step for the frame at the head of the queue: wait for its time, drop it or show it.
 void VideoPresenter::PresentRunning(Lock& guard) {
-    const FrameTimes times = TimesOf(queue[head].sample);
+    const FrameTimes times = TimesOf(queue[head].sample.Get());
     REFERENCE_TIME now = 0;
     if (!times.valid || !StreamTime(&now)) {
         Show(guard, now, times);
@@ -204,11 +200,11 @@ void VideoPresenter::FinishWhenDue(Lock& guard) {
 }
 
 void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& times) {
-    const Entry entry = PopFront();
+    Entry entry = PopFront();
     const uint64_t seen = generation;
     guard.unlock();
     const bool taken = TakePicture(entry, times);
-    entry.sample->Release();
+    entry.sample.Reset();
     guard.lock();
     // A flush or a stop while copying makes the frame stale.
     if (!taken || seen != generation) return;
@@ -229,7 +225,7 @@ void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& tim
 bool VideoPresenter::TakePicture(const Entry& entry, const FrameTimes& times) {
     // The times alone carry no picture: enough when nothing shows it, nothing to show.
     if (!entry.format.pixels) return slot == nullptr;
-    const BYTE* picture = PictureOf(entry.sample, entry.format);
+    const BYTE* picture = PictureOf(entry.sample.Get(), entry.format);
     if (picture == nullptr) return false;
     if (slot == nullptr) return true;
     VideoFrame& frame = slot->Back(entry.format.width, entry.format.height);
@@ -239,10 +235,11 @@ bool VideoPresenter::TakePicture(const Entry& entry, const FrameTimes& times) {
 }
 
 void VideoPresenter::Drop(Lock& guard, const FrameTimes& times) {
-    const Entry entry = PopFront();
+    framesDropped.fetch_add(1, std::memory_order_relaxed);
+    Entry entry = PopFront();
     NoteStop(times);
     guard.unlock();
-    entry.sample->Release();
+    entry.sample.Reset();
     guard.lock();
 }
 

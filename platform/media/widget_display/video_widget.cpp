@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,7 @@ void VideoWidget::mouseReleaseEvent(QMouseEvent* event) { Hand(event); }
 void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event) { Hand(event); }
 void VideoWidget::keyPressEvent(QKeyEvent* event) { Hand(event); }
 void VideoWidget::keyReleaseEvent(QKeyEvent* event) { Hand(event); }
+void VideoWidget::wheelEvent(QWheelEvent* event) { Hand(event); }
 
 void VideoWidget::closeEvent(QCloseEvent* event) {
     if (input(*event)) event->ignore();

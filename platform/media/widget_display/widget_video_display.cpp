@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWheelEvent>
 #include <utility>
 
 #include "platform/media/host/window_host.h"
@@ -62,10 +63,28 @@ QWidget* WidgetVideoDisplay::OwnerWidget() const {
     return owner != 0 && host != nullptr ? host->WidgetOf(owner) : nullptr;
 }
 
+// The screen that shows the most of the window, the primary among equals. Qt's own idea of
+// a window's screen goes by a single point, which for a window larger than its monitor can
+// be the neighbouring monitor or none.
 QScreen* WidgetVideoDisplay::OwnerScreen() const {
-    if (QWidget* ownerWidget = OwnerWidget()) return ownerWidget->window()->screen();
-    if (child) return child->window()->screen();
-    return QGuiApplication::primaryScreen();
+    QWidget* ownerWidget = OwnerWidget();
+    if (ownerWidget == nullptr && child) ownerWidget = child;
+    QScreen* best = QGuiApplication::primaryScreen();
+    if (ownerWidget == nullptr) return best;
+    const QRect frame = ownerWidget->window()->frameGeometry();
+    const auto shownArea = [&frame](const QScreen* screen) {
+        const QRect shown = frame.intersected(screen->geometry());
+        return shown.isEmpty() ? 0LL : static_cast<long long>(shown.width()) * shown.height();
+    };
+    long long bestArea = best != nullptr ? shownArea(best) : 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const long long area = shownArea(screen);
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best;
 }
 
 void WidgetVideoDisplay::EnsureNotifier() {
@@ -247,6 +266,8 @@ bool WidgetVideoDisplay::Forward(QEvent& event) {
     bool mapped = false;
     if (keyPress || event.type() == QEvent::KeyRelease) {
         mapped = MessageOfKeyEvent(static_cast<QKeyEvent&>(event), &message);
+    } else if (event.type() == QEvent::Wheel) {
+        mapped = MessageOfWheelEvent(static_cast<QWheelEvent&>(event), &message);
     } else {
         const auto& mouse = static_cast<QMouseEvent&>(event);
         QWidget* drainWidget = host->WidgetOf(drain);

@@ -10,11 +10,15 @@ constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_USER = 0x0400;
+
+// WM_SETTINGCHANGE wParam: the work area (or the monitors under it) changed.
+constexpr WPARAM SPI_SETWORKAREA = 0x002F;
 
 // WM_VSCROLL requests (low word of wParam); the position rides in the high word.
 constexpr WORD SB_LINEUP = 0;

@@ -15,7 +15,11 @@ Qt::Alignment AlignmentOf(DWORD style) {
 
 QPlainTextEdit* MakeArea(DWORD style, QWidget* parent) {
     auto* area = new QPlainTextEdit(parent);
-    area->setReadOnly((style & ES_READONLY) != 0);
+    if ((style & ES_READONLY) != 0) {
+        area->setReadOnly(true);
+        // A read-only text keeps its caret: the keys select in it as the mouse does.
+        area->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
     area->setFrameShape(QFrame::NoFrame);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     area->setVerticalScrollBarPolicy((style & WS_VSCROLL) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);

@@ -2,10 +2,13 @@
 // own backend is the X desktop; tests of the placement arithmetic install a scripted desktop
 // behind the same calls (EnumDesktopWindows, IsWindowVisible, GetWindowRect,
 // GetWindowPlacement, GetActiveWindow, MoveWindow, SystemParametersInfoW(SPI_GETWORKAREA),
-// GetSystemMetrics).
+// GetSystemMetrics, MonitorFromRect, GetMonitorInfoW).
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/base/types.h"
+#include "platform/win32/desktop/monitors.h"
 
 class DesktopBackend {
 public:
@@ -17,6 +20,8 @@ public:
     virtual BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) = 0;
     virtual BOOL GetWorkArea(RECT* area) = 0;
     virtual int GetSystemMetrics(int index) = 0;
+    // Every monitor, exactly one of them flagged primary; empty when the desktop cannot say.
+    virtual std::vector<MONITORINFO> Monitors() = 0;
 
 protected:
     ~DesktopBackend() = default;

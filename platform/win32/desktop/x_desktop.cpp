@@ -179,14 +179,33 @@ std::optional<RECT> XDesktop::ManagerWorkArea() const {
     return area;
 }
 
-BOOL XDesktop::GetWorkArea(RECT* area) {
+std::vector<MONITORINFO> XDesktop::Monitors() {
+    std::vector<MONITORINFO> monitors;
     XConnection* x = XConnection::Get();
-    if (x == nullptr) return FALSE;
-    std::optional<RECT> monitor = PrimaryMonitorRect(ReadMonitors(*x));
-    if (!monitor) monitor = ScreenRect();
-    if (!monitor) return FALSE;
-    *area = WorkAreaOnMonitor(*monitor, ManagerWorkArea());
-    return TRUE;
+    if (x == nullptr) return monitors;
+    std::vector<XMonitor> listed = ReadMonitors(*x);
+    if (listed.empty()) {
+        const std::optional<RECT> screen = ScreenRect();
+        if (!screen) return monitors;
+        listed.push_back(XMonitor{*screen, true});
+    }
+    const size_t primary = PrimaryMonitorIndex(listed).value_or(0);
+    const std::optional<RECT> managerArea = ManagerWorkArea();
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const RECT& rect = listed[i].rect;
+        monitors.push_back(MONITORINFO{sizeof(MONITORINFO), rect, WorkAreaOnMonitor(rect, managerArea),
+                                       i == primary ? MONITORINFOF_PRIMARY : 0});
+    }
+    return monitors;
+}
+
+BOOL XDesktop::GetWorkArea(RECT* area) {
+    for (const MONITORINFO& monitor : Monitors()) {
+        if ((monitor.dwFlags & MONITORINFOF_PRIMARY) == 0) continue;
+        *area = monitor.rcWork;
+        return TRUE;
+    }
+    return FALSE;
 }
 
 int XDesktop::GetSystemMetrics(int index) {

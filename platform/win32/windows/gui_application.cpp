@@ -9,6 +9,7 @@
 
 #include "platform/win32/process/process_arguments.h"
 #include "platform/win32/queue/message_wait.h"
+#include "platform/win32/windows/detail/display_change_notice.h"
 #include "platform/win32/windows/detail/input_mapper.h"
 #include "platform/win32/x11/x_connection.h"
 
@@ -63,6 +64,7 @@ bool EnsureApplication() {
         QGuiApplication::setDesktopFileName(QStringLiteral(LUMORA_APP_ID));
         MessageWait::Instance().AttachToGuiThread();
         InstallInputMapper();
+        InstallDisplayChangeNotice();
         return true;
     }();
     return ready;

@@ -35,21 +35,44 @@ bool PostRightButtonUp(QWidget* receiver, const QMouseEvent& event) {
     return true;
 }
 
-// The keys a player may take: Alt+Enter, letters, Space, Escape, Left and Right without Alt,
-// and the characters < and >; the others stay with the controls.
-bool PlayerTakes(const WindowMessage& key) {
-    if (key.message == WM_SYSKEYDOWN) return key.wParam == VK_RETURN;
-    if (key.message == WM_CHAR) return key.wParam == '<' || key.wParam == '>';
-    if (key.message != WM_KEYDOWN && key.message != WM_KEYUP) return false;
-    const WPARAM code = key.wParam;
-    return (code >= 'A' && code <= 'Z') || code == VK_ESCAPE || code == VK_SPACE || code == VK_LEFT || code == VK_RIGHT;
-}
-
 uint8_t ModifiersOf(const QKeyEvent& event) {
     uint8_t modifiers = 0;
     if ((event.modifiers() & Qt::ShiftModifier) != 0) modifiers |= kShiftHeld;
     if ((event.modifiers() & Qt::ControlModifier) != 0) modifiers |= kControlHeld;
     return modifiers;
+}
+
+// The player's own keys: Alt+Enter, the characters <, >, /, * and #, Space, Escape, Left and
+// Right without Shift, m, f, i, q, 0 and 9 alone, and Ctrl+W. Everything else stays with the
+// focused control, so a text still selects and copies (Ctrl+A, Ctrl+C, Ctrl+Insert, Shift with
+// the arrows) and moves its caret.
+bool PlayerTakes(const WindowMessage& key, uint8_t modifiers) {
+    if (key.message == WM_SYSKEYDOWN) return key.wParam == VK_RETURN;
+    if (key.message == WM_CHAR) {
+        return key.wParam == '<' || key.wParam == '>' || key.wParam == '/' || key.wParam == '*' || key.wParam == '#';
+    }
+    if (key.message != WM_KEYDOWN && key.message != WM_KEYUP) return false;
+    const bool shift = (modifiers & kShiftHeld) != 0;
+    const bool control = (modifiers & kControlHeld) != 0;
+    switch (key.wParam) {
+        case VK_SPACE:
+        case VK_ESCAPE:
+            return true;
+        case VK_LEFT:
+        case VK_RIGHT:
+            return !shift;
+        case 'M':
+        case 'F':
+        case 'I':
+        case 'Q':
+        case '0':
+        case '9':
+            return !shift && !control;
+        case 'W':
+            return control && !shift;
+        default:
+            return false;
+    }
 }
 
 // A key the player takes, on any of a top-level window's controls, goes to that window, so
@@ -58,7 +81,7 @@ uint8_t ModifiersOf(const QKeyEvent& event) {
 // and Ctrl state for GetKeyState; Alt+Enter carries none.
 bool PostKey(QWidget* receiver, const QKeyEvent& event) {
     WindowMessage key;
-    if (!MessageOfKeyEvent(event, &key) || !PlayerTakes(key)) return false;
+    if (!MessageOfKeyEvent(event, &key) || !PlayerTakes(key, ModifiersOf(event))) return false;
     WindowObject* target = WindowTable::Instance().FindByWidget(receiver->window());
     if (target == nullptr || target->Parent() != nullptr) return false;
     const uint8_t modifiers = key.message == WM_SYSKEYDOWN ? 0 : ModifiersOf(event);

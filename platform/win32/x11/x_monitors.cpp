@@ -30,11 +30,11 @@ std::vector<XMonitor> ReadMonitors(XConnection& x) {
     return monitors;
 }
 
-std::optional<RECT> PrimaryMonitorRect(const std::vector<XMonitor>& monitors) {
+std::optional<size_t> PrimaryMonitorIndex(const std::vector<XMonitor>& monitors) {
     if (monitors.empty()) return std::nullopt;
     const auto primary =
         std::find_if(monitors.begin(), monitors.end(), [](const XMonitor& monitor) { return monitor.primary; });
-    return primary != monitors.end() ? primary->rect : monitors.front().rect;
+    return primary != monitors.end() ? static_cast<size_t>(primary - monitors.begin()) : 0;
 }
 
 RECT WorkAreaOnMonitor(const RECT& monitor, const std::optional<RECT>& managerArea) {

@@ -4,6 +4,7 @@
 // GUI thread only.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -19,8 +20,8 @@ struct XMonitor {
 // The monitors in the server's order; empty when the server has no RandR 1.5.
 std::vector<XMonitor> ReadMonitors(XConnection& x);
 
-// The primary monitor's rectangle, else the first listed; none for an empty list.
-std::optional<RECT> PrimaryMonitorRect(const std::vector<XMonitor>& monitors);
+// The primary monitor's place in the list, else the first's; none for an empty list.
+std::optional<size_t> PrimaryMonitorIndex(const std::vector<XMonitor>& monitors);
 
 // The part of `monitor` inside the window manager's work area; the whole monitor when the
 // manager gives none or when the two do not overlap.

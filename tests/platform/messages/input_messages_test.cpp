@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QWheelEvent>
 
 namespace {
 
@@ -47,6 +48,39 @@ TEST(InputMessagesTest, ButtonEventsBecomeButtonMessagesWithHeldStateAndPoint) {
         EXPECT_EQ(message.message, c.message) << c.name;
         EXPECT_EQ(message.wParam, c.wParam) << c.name;
         EXPECT_EQ(message.lParam, c.lParam) << c.name;
+    }
+}
+
+// A notch is 120; the turn rides signed in wParam's high word beside the held state, and
+// lParam is the point on the screen.
+TEST(InputMessagesTest, WheelTurnsBecomeMouseWheelMessagesWithTheTurnAndTheScreenPoint) {
+    struct WheelCase {
+        const char* name;
+        QPoint turn;
+        Qt::KeyboardModifiers modifiers;
+        bool mapped;
+        UINT_PTR wParam;
+    };
+    const WheelCase cases[] = {
+        {"a notch away", {0, 120}, Qt::NoModifier, true, UINT_PTR{120} << 16},
+        {"two notches toward", {0, -240}, Qt::NoModifier, true, UINT_PTR{0xFF10} << 16},
+        {"a fine turn with control", {0, 15}, Qt::ControlModifier, true, (UINT_PTR{15} << 16) | 0x0008},
+        {"sideways only", {-120, 0}, Qt::NoModifier, true, UINT_PTR{0xFF88} << 16},
+        {"beyond a word", {0, 40000}, Qt::NoModifier, true, UINT_PTR{0x7FFF} << 16},
+        {"no turn", {0, 0}, Qt::NoModifier, false, 0},
+    };
+    const QPointingDevice mouse;
+    const QPointF local(7, 9);
+    const QPointF global(1000, 700);
+    for (const WheelCase& c : cases) {
+        const QWheelEvent event(local, global, QPoint(), c.turn, Qt::NoButton, c.modifiers, Qt::NoScrollPhase, false,
+                                Qt::MouseEventNotSynthesized, &mouse);
+        WindowMessage message;
+        ASSERT_EQ(MessageOfWheelEvent(event, &message), c.mapped) << c.name;
+        if (!c.mapped) continue;
+        EXPECT_EQ(message.message, 0x020Au) << c.name;
+        EXPECT_EQ(message.wParam, c.wParam) << c.name;
+        EXPECT_EQ(message.lParam, (700 << 16) | 1000) << c.name;
     }
 }
 
@@ -116,6 +150,8 @@ TEST(InputMessagesTest, CharactersWithoutACodeBecomeCharacterMessagesAsTheyArePr
         {"greater than", QEvent::KeyPress, Qt::Key_Greater, Qt::ShiftModifier, u">", false, true, 0x0102, '>', 1},
         {"less than held", QEvent::KeyPress, Qt::Key_Less, Qt::ShiftModifier, u"<", true, true, 0x0102, '<', 1 | kWasDown},
         {"a letter without a code", QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, u"\u00E9", false, true, 0x0102, 0xE9, 1},
+        {"slash on the keypad", QEvent::KeyPress, Qt::Key_Slash, Qt::KeypadModifier, u"/", false, true, 0x0102, '/', 1},
+        {"asterisk, shifted", QEvent::KeyPress, Qt::Key_Asterisk, Qt::ShiftModifier, u"*", true, true, 0x0102, '*', 1 | kWasDown},
         {"released", QEvent::KeyRelease, Qt::Key_Greater, Qt::ShiftModifier, u">", false, false, 0, 0, 0},
         {"with Ctrl", QEvent::KeyPress, Qt::Key_Greater, Qt::ShiftModifier | Qt::ControlModifier, u">", false, false, 0, 0, 0},
         {"with Alt", QEvent::KeyPress, Qt::Key_Greater, Qt::ShiftModifier | Qt::AltModifier, u">", false, false, 0, 0, 0},

@@ -42,6 +42,13 @@ public:
     static HRESULT Open(const PcmFormat& format, EndedCallback ended, LostCallback lost, std::unique_ptr<AudioDevice>* device);
     // Closes the device, which waits for its thread to finish the period in progress.
     ~AudioDevice();
+    // Destroys `device` on a thread of its own and waits for it at most `limit`. A device
+    // whose thread blocks for good (SDL writing into a pipe that nobody reads) is left to
+    // that thread, which closes it should the device ever return, or else to the operating
+    // system: its callbacks have stopped by the time this returns, and the process then ends
+    // without waiting on it (with its exit status, its own output flushed, and no exit
+    // handler registered before this one run).
+    static void CloseWithin(std::unique_ptr<AudioDevice> device, std::chrono::milliseconds limit);
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
@@ -54,9 +61,12 @@ public:
     // No more data until a flush: the ended callback follows once everything was played.
     void EndOfStream() override;
     // Throws away what is queued and refuses writes until EndFlush, which also forgets an
-    // end of stream. Any thread.
+    // end of stream. After it the device waits up to a period for the next audio instead of
+    // playing silence that no sample asked for. Any thread.
     void BeginFlush() override;
     void EndFlush() override;
+    // Frames handed on to the system since the device was opened, whether yet heard or not.
+    int64_t FramesTaken() override;
 
     // Hundredths of a decibel, 0 full and -10000 (or less) silent. Any thread.
     void SetVolume(LONG volume);
@@ -80,10 +90,13 @@ private:
     AudioDevice(EndedCallback ended, LostCallback lost);
     static void SDLCALL FeedCallback(void* self, Uint8* stream, int length);
     void Feed(Uint8* stream, int length);
+    void BeginClose();
     // Device thread: true once SDL has stopped the device, reporting it the first time.
     bool NoticedLoss();
     // Device thread: false when the device is closing before it ever played.
     bool WaitForFirstAudio(size_t periodBytes);
+    // Device thread: after a flush, waits up to a period for a period of audio.
+    void WaitForRefill(size_t periodBytes);
     // Writes bytes of the device's format into the ring.
     bool Queue(const uint8_t* data, size_t size);
     void NoteQueued();
@@ -104,7 +117,7 @@ private:
     EndedCallback ended;
     LostCallback lost;
     bool lostReported = false;  // device thread; reset by Reopen while no device thread runs
-    std::atomic<float> gain{1.0f};
+    std::atomic<double> gain{1.0};  // VolumeFactor of the volume
     size_t periodBytes = 0;
 
     // Until the first start, and then until a period of audio or the end of the stream is
@@ -114,9 +127,12 @@ private:
     std::mutex startLock;
     std::condition_variable startChanged;
     std::atomic<bool> begun{false};
+    // From a flush's end until the device has waited for the audio after it; cleared by a
+    // pause, so that the callback never holds SDL's lock while a pause waits for it.
+    std::atomic<bool> refilling{false};
     bool startWanted = false;
     bool endSignalled = false;
-    bool closing = false;
+    std::atomic<bool> closing{false};  // read by the device thread without the lock
 
     // The clock and the end of stream, guarded by clockLock.
     mutable std::mutex clockLock;

@@ -21,8 +21,9 @@ public:
     // Copies up to `size` bytes out and returns how many. Device thread; never waits for room.
     size_t Read(uint8_t* data, size_t size);
 
-    // The bytes queued now. Any thread.
+    // The bytes queued now, and all bytes read since the ring was made. Any thread.
     size_t Queued();
+    uint64_t BytesRead();
 
     // Empties the queue and refuses writes until EndFlush; wakes a waiting writer. Any thread.
     void BeginFlush();
@@ -39,6 +40,7 @@ private:
     std::vector<uint8_t> bytes;
     size_t readAt = 0;
     size_t queued = 0;
+    uint64_t readTotal = 0;
     bool writerWaits = false;
     bool flushing = false;
 };

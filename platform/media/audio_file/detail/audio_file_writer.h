@@ -15,7 +15,7 @@
 #include "platform/media/audio_file/audio_file_type.h"
 #include "platform/media/audio_file/detail/descriptor_output.h"
 #include "platform/media/audio_file/detail/encoder_owners.h"
-#include "platform/media/audio_file/detail/loudness_meter.h"
+#include "platform/media/audio_file/loudness_meter.h"
 #include "platform/media/audio_file/detail/true_peak_limiter.h"
 
 class AudioFileWriter {

@@ -15,6 +15,7 @@ public:
     // Streaming thread.
     HRESULT Receive(IMediaSample* sample) override;
     HRESULT EndOfStream() override;
+    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
     // Graph thread.
     HRESULT BeginFlush() override;
     HRESULT EndFlush() override;

@@ -1,9 +1,13 @@
 // An open local media file: its streams, tags and duration, and the packets of the streams
 // that are being read. Packets of one stream may be read on one thread while those of another
 // are read on a second: reading the file is serialised inside, and a packet that belongs to
-// another stream being read waits in that stream's queue.
+// another stream being read waits in that stream's queue. A stream may also be kept without
+// being read: the last few seconds of its packets wait, so that a track switched to starts
+// where the others are, and a sparse stream (subtitles) is taken as the other readers read.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -29,33 +33,53 @@ public:
     MediaFile(const MediaFile&) = delete;
     MediaFile& operator=(const MediaFile&) = delete;
 
-    // The best audio and video stream, or -1. Cover art (an attached picture) never counts
-    // as video.
+    // The audio stream to play first (the one flagged default, else the first) and the best
+    // video stream, or -1. Cover art (an attached picture) never counts as video.
     int AudioStream() const { return audioStream; }
     int VideoStream() const { return videoStream; }
+    // Every audio and every subtitle stream, in the file's order.
+    const std::vector<int>& AudioStreams() const { return audioStreams; }
+    const std::vector<int>& SubtitleStreams() const { return subtitleStreams; }
     const AVStream* Stream(int index) const { return format->streams[index]; }
 
     // The length of the media, 0 when the file does not say or states one that is negative
     // or does not fit.
     REFERENCE_TIME Duration() const;
-    // The media time at which the file states that its audio stream ends: by the stream's own
+    // The media time at which the file states that the audio stream ends: by the stream's own
     // length, else the file's when it has no pictures; 0 when it does not say or only guesses
     // from its bit rate.
-    REFERENCE_TIME StatedAudioEnd() const;
+    REFERENCE_TIME StatedAudioEnd(int index) const;
 
-    // The value of a tag of the file, or of its chosen audio or video stream; false when none
-    // of them has it. The key is compared without regard to case.
+    // The value of a tag of the media; false when it has none. The key is compared without
+    // regard to case. The media's tags are the container's, or, where the container has
+    // none and the file one stream (cover art aside), that stream's.
     bool Tag(const char* key, std::string* value) const;
-    // Every tag of the file and of its chosen audio stream (the file's first where both have
-    // a key), without the containers' own bookkeeping (encoder, brands, statistics).
+    // Every tag of the media, without the containers' own bookkeeping (encoder, brands,
+    // statistics).
     std::vector<std::pair<std::string, std::string>> Tags() const;
 
-    // Starts or stops keeping packets of the stream for ReadPacket. Not while reading.
-    void SetStreamRead(int index, bool read);
+    // What becomes of the stream's packets as the file is read: none are demuxed; the last
+    // kKeptTime of them wait (from the stream's newest packet on); all of them wait until
+    // read; or they are read and the last kKeptTime of those read are kept as well, to wait
+    // again once the stream is only kept (a track switched away from, and back to soon).
+    // Packets that wait stay when a stream changes between these; they go when it is turned
+    // off. Not while the stream's own reader reads.
+    enum class StreamUse { Off, Kept, Read, ReadAndKept };
+    static constexpr REFERENCE_TIME kKeptTime = 5 * UNITS;
+    void SetStreamUse(int index, StreamUse use);
+    void SetStreamRead(int index, bool read) { SetStreamUse(index, read ? StreamUse::Read : StreamUse::Off); }
+    // Drops the waiting packets of the stream that start before `mediaTime`, so that a track
+    // switched to is not decoded from further back than it needs.
+    void DropWaitingBefore(int index, REFERENCE_TIME mediaTime);
 
     // The next packet of the stream into `packet` (owned by the caller) and 0, or a negative
     // error value at the end of the file or when it cannot be read further. Any thread.
     int ReadPacket(int index, AVPacket* packet);
+    // The next waiting packet of the stream, without reading the file for it: waits until the
+    // readers of other streams have read one, and returns 0; a negative error value at the
+    // end of the file or once `cancel` is true (set it, then call WakeTakers). Any thread.
+    int TakePacket(int index, AVPacket* packet, const std::atomic<bool>& cancel);
+    void WakeTakers();
 
     // Moves every stream read to the last key frame at or before `position` (media time
     // from the start) and drops the packets that waited. Not while reading.
@@ -69,14 +93,28 @@ public:
 
 private:
     MediaFile(std::unique_ptr<FileInput> input, InputFormatOwner format);
+    const AVDictionary* TagSource() const;
 
     std::unique_ptr<FileInput> input;  // outlives the format context that reads through it
     InputFormatOwner format;
+    // Under readLock: queues a packet read for another stream that waits for it, or drops it.
+    void KeepPacket(AVPacket* packet);
+    // Under readLock: a packet handed to the stream's reader; kept for ReadAndKept.
+    void NoteHanded(int index, const AVPacket& packet);
+    // Drops the oldest packets until the queue holds the last kKeptTime of it.
+    void Trim(std::deque<PacketOwner>* queue) const;
+    REFERENCE_TIME PacketTime(const AVPacket& packet) const;
+    void DropWaiting(int index);
+
     int audioStream = -1;
     int videoStream = -1;
+    std::vector<int> audioStreams;
+    std::vector<int> subtitleStreams;
     REFERENCE_TIME origin = 0;  // the start of the file, in the streams' time
     std::mutex readLock;
-    std::vector<std::deque<AVPacket*>> waiting;  // per stream; empty for a stream not read
-    std::vector<bool> streamRead;
+    std::condition_variable packetKept;  // a kept stream's packet waits, or the file ended
+    std::vector<std::deque<PacketOwner>> waiting;  // per stream; empty for a stream off
+    std::vector<std::deque<PacketOwner>> handed;   // per stream read and kept: the last read
+    std::vector<StreamUse> streamUse;
     bool fileEnded = false;
 };

@@ -39,11 +39,20 @@ public:
 
     // Starts the streaming thread with a new segment at `position` (connected pins only).
     void StartStreaming(REFERENCE_TIME position);
+    // Starts it again within the segment that began at `position`, after a flush that
+    // changed only what the output plays: no new segment, the samples go on in its times.
+    void ResumeStreaming(REFERENCE_TIME position);
     // Asks the thread to end and joins it; its blocking calls must have been released
     // first (decommit or flush downstream).
     void StopStreaming();
     // After the file moved: the output's decoder starts over at `position`. Not streaming.
     virtual void Restart(REFERENCE_TIME position) = 0;
+    // How the file treats the packets of the output's streams while the filter streams:
+    // those it plays are read, those it may switch to are kept; none when `connected` is
+    // false. Not streaming.
+    virtual void ChooseStreams(bool connected) = 0;
+    // The pin's id, a literal that outlives it.
+    LPCWSTR Id() const { return id; }
 
 protected:
     struct BufferNeeds {
@@ -60,6 +69,9 @@ protected:
     virtual BufferNeeds Buffers() const = 0;
     // Before the streaming thread starts: drops what was left of the last segment.
     virtual void OnStreamStart() {}
+    // After the thread was asked to end, before it is joined: wakes a wait of the output's
+    // own that no flush or decommit ends.
+    virtual void OnStopRequested() {}
     // Streaming thread, before a buffer is taken: readies the next piece of the stream;
     // false at its end. Outputs that decode straight into the sample need nothing here.
     virtual bool DecodeAhead() { return true; }
@@ -67,8 +79,11 @@ protected:
     // segment that began at `segmentStart`.
     virtual Filling Fill(IMediaSample* sample, REFERENCE_TIME segmentStart) = 0;
 
+    MediaSource* Source() const { return source; }
+
 private:
-    void Stream(REFERENCE_TIME segmentStart);
+    void Launch(REFERENCE_TIME segmentStart, bool newSegment);
+    void Stream(REFERENCE_TIME segmentStart, bool newSegment);
 
     MediaSource* const source;
     LPCWSTR const id;

@@ -21,6 +21,7 @@ public:
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
+    int Stream() const { return stream; }
     int Width() const { return width; }
     int Height() const { return height; }
     // The time of one picture at the stream's average rate.

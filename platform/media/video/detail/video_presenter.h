@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -55,6 +56,9 @@ public:
     // The end of the stream, behind the frames already queued. Results as for Queue.
     HRESULT QueueEnd();
 
+    // Frames dropped for being late, since the presenter was made. Any thread.
+    int32_t FramesDropped() const { return framesDropped.load(std::memory_order_relaxed); }
+
     // Graph thread. BeginFlush drops everything queued (and any end of stream) and refuses
     // samples until EndFlush.
     void BeginFlush();
@@ -62,7 +66,7 @@ public:
 
 private:
     struct Entry {
-        IMediaSample* sample = nullptr;
+        ComPtr<IMediaSample> sample;
         VideoPictureFormat format;
     };
     struct FrameTimes {
@@ -90,8 +94,8 @@ private:
     // The stream time now; false without a clock.
     bool StreamTime(REFERENCE_TIME* now) const;
     Entry PopFront();
-    // Empties the queue into `taken`; returns how many.
-    int TakeAll(std::array<Entry, kCapacity>* taken);
+    // Empties the queue into `taken`, whose samples the caller releases without the lock.
+    void TakeAll(std::array<Entry, kCapacity>* taken);
     void ResetStream();
 
     VideoFrameSlot* const slot;
@@ -117,4 +121,5 @@ private:
     bool stopKnown = false;      // lastStop holds the stop time of the last frame taken
     REFERENCE_TIME lastStop = 0;
     uint64_t generation = 0;     // counts flushes and stops: a frame copied before one is stale
+    std::atomic<int32_t> framesDropped{0};
 };

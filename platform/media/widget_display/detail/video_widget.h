@@ -1,7 +1,7 @@
 // A widget that draws the video renderer's current frame scaled smoothly: filling the whole
 // widget (the owner sizes it to the video's aspect ratio) or, full screen, as large as fits
-// with black bars. Button and key input, and the window manager's request to close the widget,
-// are handed to the display. GUI thread only.
+// with black bars. Button, wheel and key input, and the window manager's request to close the
+// widget, are handed to the display. GUI thread only.
 #pragma once
 
 #include <QWidget>
@@ -12,7 +12,7 @@
 class VideoWidget final : public QWidget {
 public:
     enum class Scaling { Fill, Fit };
-    // Gets every button, key and close event; returns whether it took the event. A close it
+    // Gets every button, wheel, key and close event; returns whether it took the event. A close it
     // takes leaves the widget open.
     using InputHandler = std::function<bool(QEvent& event)>;
 
@@ -29,6 +29,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

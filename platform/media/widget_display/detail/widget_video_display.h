@@ -4,7 +4,7 @@
 // top-level widget on the owner's screen that shows the video as large as fits with black
 // bars; leaving it shows the child again where it was, and is told to the renderer. The notes
 // the owner lays over its video (WindowHost::OverlaysOf) go with the video into full screen,
-// at the same place from the top-left, and back into the owner when it ends. Button
+// at the same place from the top-left, and back into the owner when it ends. Button, wheel
 // and key input on the video is posted to the message drain window; Escape also leaves full
 // screen, and closing the full-screen window asks the drain window to close.
 //

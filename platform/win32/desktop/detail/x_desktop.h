@@ -21,6 +21,9 @@ public:
     BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) override;
     BOOL GetWorkArea(RECT* area) override;
     int GetSystemMetrics(int index) override;
+    // RandR's monitors (RandR's primary, else the first, flagged primary); the whole screen
+    // as the one monitor where RandR lists none.
+    std::vector<MONITORINFO> Monitors() override;
 
 private:
     std::optional<XWindowState> ForeignState(HWND window) const;

@@ -4,9 +4,12 @@
 // client area is under the pointer, lParam the point in its client coordinates; nothing
 // when that is a frame, a scroll bar or another program's window. Alt+Enter becomes
 // WM_SYSKEYDOWN with VK_RETURN for the layer's top-level window that has the keyboard,
-// whichever of its controls holds the focus. Letters, Space, Escape, Left and Right without
-// Alt become WM_KEYDOWN and WM_KEYUP for that top-level window, carrying the Shift and Ctrl
-// state for GetKeyState, and no control sees them. Input on top-level widgets that are not the
+// whichever of its controls holds the focus. The player's other keys (Space, Escape, Left
+// and Right without Shift, M, F, I, Q, 0 and 9 alone, Ctrl+W) become WM_KEYDOWN and WM_KEYUP for
+// that top-level window, carrying the Shift and Ctrl state for GetKeyState, and the keys that
+// type <, >, / and * (on the keypad or not) WM_CHAR; no control sees them. Every other key
+// stays with the focused control (a text selects and copies with Ctrl+A, Ctrl+C, Ctrl+Insert
+// and Shift with the arrows). Input on top-level widgets that are not the
 // layer's (the video renderer's full-screen window, a context menu) is left alone. GUI
 // thread only.
 #pragma once

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "amplifier/amplifier_filter.h"
+#include "amplifier/add_amplifier.h"
 #include "amplifier/gain_state_for_testing.h"
 #include "platform/dshow/event_codes.h"
 #include "platform/media/audio_file/audio_file_renderer.h"
@@ -44,11 +44,8 @@ protected:
         descriptor = open(outputPath.c_str(), flags);
         ASSERT_GE(descriptor, 0);
         graph = NewGraph();
-        HRESULT created = S_OK;
-        IUnknown* made = CreateAmplifier(nullptr, &created);
         ComPtr<IBaseFilter> amplifier;
-        ASSERT_EQ(made->QueryInterface(IID_IBaseFilter, amplifier.PutVoid()), S_OK);
-        ASSERT_EQ(graph->AddFilter(amplifier.Get(), u"Amplifier"), S_OK);
+        ASSERT_EQ(AddAmplifier(graph.Get(), amplifier.Put()), S_OK);
         ComPtr<IBaseFilter> source;
         const std::string input = scratch.File("in.wav");
         ASSERT_EQ(CreateMediaSource(std::u16string(input.begin(), input.end()).c_str(), source.Put()), S_OK);

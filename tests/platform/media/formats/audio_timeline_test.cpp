@@ -57,6 +57,32 @@ TEST(AudioTimeline, AResetStartsTheNextSampleAtTheNextFrame) {
     EXPECT_EQ(placed.skipFrames, 0);
 }
 
+// After a flush within the segment (another track from where the last was cut), the next
+// sample meets what was kept to the frame: an overlap or a hole inside the tolerance would be
+// a repeat or a skip. Once a frame plays the tolerance is back.
+TEST(AudioTimeline, ARejoinJoinsTheNextPlayedSampleExactly) {
+    struct Case {
+        const char* name;
+        std::vector<Step> after;  // kept: 1000 frames, the first second
+    };
+    const Case cases[] = {
+        {"an overlap inside the tolerance is trimmed", {{0.99, 50, 0, 10}, {1.03, 50, 0, 0}}},
+        {"a hole inside the tolerance is filled", {{1.02, 50, 20, 0}, {1.09, 50, 0, 0}}},
+        {"a sample wholly before the cut keeps the next one exact", {{0.9, 50, 0, 50}, {0.98, 50, 0, 20}}},
+        {"then the tolerance holds again", {{0.995, 50, 0, 5}, {1.08, 50, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        AudioTimeline timeline(kRate);
+        timeline.Place(0, 3000);
+        timeline.Rejoin(1000);
+        for (const Step& step : c.after) {
+            const auto placed = timeline.Place(static_cast<REFERENCE_TIME>(step.startSeconds * UNITS), step.frames);
+            EXPECT_EQ(placed.silenceFrames, step.silence) << c.name << ", sample at " << step.startSeconds << " s";
+            EXPECT_EQ(placed.skipFrames, step.skip) << c.name << ", sample at " << step.startSeconds << " s";
+        }
+    }
+}
+
 TEST(AudioTimeline, SamplesWithoutATimeFollowOnAndMoveTheEnd) {
     AudioTimeline timeline(kRate);
     timeline.Place(0, 100);

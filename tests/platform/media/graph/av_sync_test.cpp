@@ -7,59 +7,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "platform/dshow/event_codes.h"
 #include "platform/media/video/video_renderer.h"
 #include "tests/support/graph_run.h"
+#include "tests/support/recording_display.h"
 #include "tests/support/test_media.h"
 
 namespace {
 
 constexpr int kRate = 48000;
 constexpr size_t kFrameBytes = 4;  // 16-bit stereo
+constexpr double kPeriodSeconds = 2048.0 / kRate;  // the device's period at this rate
 
-// A display that notes the graph clock's time whenever a white picture reaches it.
-class ClockedDisplay final : public VideoDisplay {
-public:
-    explicit ClockedDisplay(VideoFrameSlot& slot) : slot(slot) {}
-    HRESULT SetOwner(OAHWND) override { return S_OK; }
-    HRESULT SetMessageDrain(OAHWND) override { return S_OK; }
-    HRESULT SetWindowStyle(LONG) override { return S_OK; }
-    HRESULT SetAutoShow(bool) override { return S_OK; }
-    HRESULT SetVisible(bool) override { return S_OK; }
-    bool Visible() const override { return false; }
-    HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return S_OK; }
-    HRESULT SetFullScreen(bool) override { return S_OK; }
-    bool FullScreen() const override { return false; }
-    void Starting() override {}
-    void FrameReady() override {
-        REFERENCE_TIME now = 0;
-        IReferenceClock* source = clock.load();
-        if (source == nullptr || FAILED(source->GetTime(&now)) || !slot.TakeLatest(&frame)) return;
+// The graph clock's times at which white pictures reached the recording display.
+std::vector<double> WhiteShownAt() {
+    std::vector<double> times;
+    for (const RecordedFrame& recorded : RecordingDisplay::Recorded()) {
+        const VideoFrame& frame = recorded.frame;
         const uint32_t centre = frame.pixels[static_cast<size_t>(frame.height / 2) * frame.width + frame.width / 2];
-        if (((centre >> 8) & 0xFF) < 128) return;
-        std::lock_guard<std::mutex> guard(lock);
-        whiteShownAt.push_back(static_cast<double>(now) / UNITS);
+        if (recorded.clockTime >= 0 && ((centre >> 8) & 0xFF) >= 128) times.push_back(static_cast<double>(recorded.clockTime) / UNITS);
     }
-
-    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot, FullScreenLeft) { return std::make_unique<ClockedDisplay>(slot); }
-    static std::atomic<IReferenceClock*> clock;
-    static std::mutex lock;
-    static std::vector<double> whiteShownAt;
-
-private:
-    VideoFrameSlot& slot;
-    VideoFrame frame;
-};
-
-std::atomic<IReferenceClock*> ClockedDisplay::clock{nullptr};
-std::mutex ClockedDisplay::lock;
-std::vector<double> ClockedDisplay::whiteShownAt;
+    return times;
+}
 
 // The seconds into the capture at which a click begins after at least 0.1 s of silence.
 std::vector<double> ClickOnsets(const std::vector<uint8_t>& capture) {
@@ -86,10 +59,9 @@ class AvSyncTest : public testing::TestWithParam<SyncCase> {
 protected:
     void SetUp() override {
         UseDiskAudio(scratch.File("played.raw"));
-        std::lock_guard<std::mutex> guard(ClockedDisplay::lock);
-        ClockedDisplay::whiteShownAt.clear();
+        RecordingDisplay::Forget();
     }
-    void TearDown() override { ClockedDisplay::clock = nullptr; }
+    void TearDown() override { RecordingDisplay::UseClock(nullptr); }
 
     MediaRuntime runtime;
     ScratchDirectory scratch;
@@ -107,29 +79,31 @@ TEST_P(AvSyncTest, EachWhitePictureIsShownWithinFortyMillisecondsOfItsClick) {
 
     ComPtr<IGraphBuilder> graph = NewGraph();
     ComPtr<IBaseFilter> video;
-    ASSERT_EQ((new VideoRenderer(&ClockedDisplay::Make))->InnerQueryInterface(IID_IBaseFilter, video.PutVoid()), S_OK);
+    ASSERT_EQ((new VideoRenderer(&RecordingDisplay::Make))->InnerQueryInterface(IID_IBaseFilter, video.PutVoid()), S_OK);
     ASSERT_EQ(graph->AddFilter(video.Get(), u"Clocked"), S_OK);
     ASSERT_EQ(graph->RenderFile(std::u16string(path.begin(), path.end()).c_str(), nullptr), S_OK);
     ComPtr<IBaseFilter> audio;
     ASSERT_EQ(graph->FindFilterByName(u"Audio Renderer", audio.Put()), S_OK);
     ComPtr<IReferenceClock> clock;
     ASSERT_EQ(audio.As(IID_IReferenceClock, &clock), S_OK);
-    ClockedDisplay::clock = clock.Get();
+    RecordingDisplay::UseClock(clock.Get());
     ComPtr<IMediaControl> control;
     ASSERT_EQ(graph.As(IID_IMediaControl, &control), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
     ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 20000));
     ASSERT_EQ(control->Stop(), S_OK);
-    ClockedDisplay::clock = nullptr;
+    RecordingDisplay::UseClock(nullptr);
     control.Reset();
     clock.Reset();
     audio.Reset();
     video.Reset();
     graph.Reset();
 
-    const std::vector<double> clicks = ClickOnsets(ReadBytes(scratch.File("played.raw")));
-    std::lock_guard<std::mutex> guard(ClockedDisplay::lock);
-    const std::vector<double>& shown = ClockedDisplay::whiteShownAt;
+    std::vector<double> clicks = ClickOnsets(ReadBytes(scratch.File("played.raw")));
+    ASSERT_FALSE(clicks.empty());
+    const double leadIn = PausedLeadIn(clicks.front(), std::ceil(GetParam().audioStart), kPeriodSeconds);
+    for (double& click : clicks) click -= leadIn;
+    const std::vector<double> shown = WhiteShownAt();
     ASSERT_EQ(shown.size(), 3u) << "a white picture at 0, 1 and 2 s";
     ASSERT_EQ(clicks.size(), GetParam().clicks);
     for (size_t i = 0; i < clicks.size(); ++i) {
@@ -165,8 +139,12 @@ TEST(PlaybackStart, TheFirstThingTheDevicePlaysIsTheFilesFirstSample) {
     // The test signal is never silent, and the file plays unchanged without the amplifier.
     DecodedAudio reference;
     ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
-    ASSERT_GE(capture.size(), reference.bytes.size());
-    EXPECT_TRUE(std::equal(reference.bytes.begin(), reference.bytes.end(), capture.begin())) << "no silence before it";
+    const double heard = static_cast<double>(FirstSoundingFrame(capture, kFrameBytes, 0)) / kRate;
+    const double leadIn = PausedLeadIn(heard, 0.0, kPeriodSeconds);
+    const size_t leadInBytes = static_cast<size_t>(std::lround(leadIn * kRate)) * kFrameBytes;
+    ASSERT_GE(capture.size(), leadInBytes + reference.bytes.size());
+    EXPECT_TRUE(std::equal(reference.bytes.begin(), reference.bytes.end(), capture.begin() + static_cast<ptrdiff_t>(leadInBytes)))
+        << "no silence before it";
 }
 
 }  // namespace

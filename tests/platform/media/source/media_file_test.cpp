@@ -3,12 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <future>
+#include <thread>
+#include <map>
+#include <utility>
 
 #include "platform/dshow/errors.h"
 #include "platform/media/source/detail/media_file.h"
 #include "platform/media/source/ffmpeg_error.h"
 #include "tests/support/broken_media.h"
+#include "tests/support/film_media.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -35,6 +41,44 @@ TEST_F(MediaFileTest, ReadsTagsOfTheFileAndFailsForAbsentOnes) {
         EXPECT_EQ(value, expected);
     }
     EXPECT_FALSE(file->Tag("album", &value));
+}
+
+// A Matroska file whose audio track was titled "English" once showed "Title: English".
+TEST_F(MediaFileTest, TheMediaTagsAreTheContainersAndAStreamsOnlyWhereItIsTheFilesOneStream) {
+    struct Case {
+        const char* name;
+        MediaRecipe recipe;
+        const char* title;  // null: none
+    };
+    const auto recipe = [](const char* container, const char* encoder, std::map<std::string, std::string> tags,
+                           std::map<std::string, std::string> audioTags, bool withVideo) {
+        MediaRecipe made = AudioRecipe(container, encoder, "", 44100, 2, 0.5);
+        made.tags = std::move(tags);
+        made.audioTags = std::move(audioTags);
+        made.withVideo = withVideo;
+        return made;
+    };
+    const Case cases[] = {
+        {"the file's title, not its track's", recipe("matroska", "flac", {{"title", "Film"}}, {{"title", "English"}}, true),
+         "Film"},
+        {"a track's title with others beside it", recipe("matroska", "flac", {}, {{"title", "English"}}, true), nullptr},
+        {"the one stream's tags stand for the file's", recipe("matroska", "flac", {}, {{"title", "Song"}}, false),
+         "Song"},
+        {"Ogg keeps the file's tags on its stream", recipe("ogg", "libvorbis", {{"title", "Song"}}, {}, false), "Song"},
+        {"FLAC", recipe("flac", "flac", {{"title", "Song"}}, {}, false), "Song"},
+    };
+    for (const Case& c : cases) {
+        if (!EncoderAvailable(c.recipe.audioEncoder)) continue;
+        std::unique_ptr<MediaFile> file;
+        ASSERT_EQ(MediaFile::Open(Make("tagged." + c.recipe.container, c.recipe), &file, nullptr), S_OK) << c.name;
+        const std::string expected = c.title != nullptr ? c.title : "(none)";
+        std::string value = "(none)";
+        file->Tag("title", &value);
+        EXPECT_EQ(value, expected) << c.name;
+        const auto tags = file->Tags();
+        const auto title = std::find_if(tags.begin(), tags.end(), [](const auto& tag) { return tag.first == "title"; });
+        EXPECT_EQ(title != tags.end() ? title->second : "(none)", expected) << c.name << ": every tag";
+    }
 }
 
 TEST_F(MediaFileTest, ReportsDurationAndStreams) {
@@ -151,6 +195,88 @@ TEST_F(MediaFileTest, PacketsOfTwoStreamsReadSeparately) {
     }
     EXPECT_EQ(videoPackets, 10);
     EXPECT_GE(audioPackets, 40) << "the audio read while looking for video waited in its queue";
+}
+
+// The media time of the first waiting packet of `stream`, read as its reader would.
+double FirstPacketSeconds(MediaFile& file, int stream) {
+    PacketOwner packet(av_packet_alloc());
+    REFERENCE_TIME time = -1;
+    if (file.ReadPacket(stream, packet.get()) != 0 || !file.MediaTimeOf(stream, packet->pts, &time)) return -1.0;
+    return static_cast<double>(time) / UNITS;
+}
+
+// A track switched to starts where the others are: its packets waited while the file was
+// read for the other one, the last five seconds of them; and what a track had read before
+// the switch waits again for a switch back.
+TEST_F(MediaFileTest, AKeptStreamHoldsTheLastFiveSecondsOfItsPacketsAndAReadOneItsOwnToo) {
+    FilmRecipe recipe;
+    recipe.withVideo = false;
+    recipe.seconds = 12.0;
+    recipe.audio = {Tone(300.0), Tone(900.0)};
+    std::string error;
+    ASSERT_TRUE(WriteFilm(scratch.File("tracks.mkv"), recipe, &error)) << error;
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(scratch.File("tracks.mkv"), &file, nullptr), S_OK);
+    ASSERT_EQ(file->AudioStreams().size(), 2u);
+    const int first = file->AudioStreams()[0];
+    const int second = file->AudioStreams()[1];
+    file->SetStreamUse(first, MediaFile::StreamUse::ReadAndKept);
+    file->SetStreamUse(second, MediaFile::StreamUse::Kept);
+    PacketOwner packet(av_packet_alloc());
+    REFERENCE_TIME time = 0;
+    while (file->ReadPacket(first, packet.get()) == 0 && file->MediaTimeOf(first, packet->pts, &time) && time < 10 * UNITS) {
+        av_packet_unref(packet.get());
+    }
+    EXPECT_NEAR(FirstPacketSeconds(*file, second), 5.0, 0.1) << "the kept stream's last five seconds";
+    file->SetStreamUse(first, MediaFile::StreamUse::Kept);
+    file->SetStreamUse(second, MediaFile::StreamUse::Read);
+    file->DropWaitingBefore(first, 8 * UNITS);
+    file->SetStreamUse(first, MediaFile::StreamUse::Read);
+    EXPECT_NEAR(FirstPacketSeconds(*file, first), 8.0, 0.03) << "what the first track had read waits again";
+    file->SetStreamUse(first, MediaFile::StreamUse::Off);
+    av_packet_unref(packet.get());
+    EXPECT_NE(file->ReadPacket(first, packet.get()), 0) << "turned off, nothing waits";
+}
+
+// Subtitles come as the file is read for the sound and the pictures; their own reader waits
+// for them instead of reading the file ahead.
+TEST_F(MediaFileTest, ATakerWaitsForThePacketsOthersReadAndEndsWithTheFileOrWhenCancelled) {
+    FilmRecipe recipe;
+    recipe.withVideo = false;
+    recipe.seconds = 3.0;
+    recipe.audio = {Tone(300.0)};
+    recipe.text = {TextTrack("subrip", {{1.0, 2.0, "one"}})};
+    std::string error;
+    ASSERT_TRUE(WriteFilm(scratch.File("lines.mkv"), recipe, &error)) << error;
+    std::unique_ptr<MediaFile> file;
+    ASSERT_EQ(MediaFile::Open(scratch.File("lines.mkv"), &file, nullptr), S_OK);
+    ASSERT_EQ(file->SubtitleStreams().size(), 1u);
+    const int audio = file->AudioStream();
+    const int lines = file->SubtitleStreams()[0];
+    file->SetStreamUse(audio, MediaFile::StreamUse::Read);
+    file->SetStreamUse(lines, MediaFile::StreamUse::Kept);
+    std::atomic<bool> cancel{false};
+    auto taken = std::async(std::launch::async, [&] {
+        PacketOwner packet(av_packet_alloc());
+        std::vector<int> results;
+        for (int i = 0; i < 2; ++i) results.push_back(file->TakePacket(lines, packet.get(), cancel));
+        return results;
+    });
+    EXPECT_EQ(taken.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "nothing read yet";
+    PacketOwner packet(av_packet_alloc());
+    while (file->ReadPacket(audio, packet.get()) == 0) av_packet_unref(packet.get());
+    const std::vector<int> results = taken.get();
+    EXPECT_EQ(results[0], 0) << "the line";
+    EXPECT_LT(results[1], 0) << "then the end of the file";
+    auto cancelled = std::async(std::launch::async, [&] {
+        file->Seek(0);
+        PacketOwner waiting(av_packet_alloc());
+        return file->TakePacket(lines, waiting.get(), cancel);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cancel = true;
+    file->WakeTakers();
+    EXPECT_LT(cancelled.get(), 0);
 }
 
 // A FIFO without a writer once blocked the open forever.

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstring>
 #include <future>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,12 +16,14 @@
 #include "platform/com/task_memory.h"
 #include "platform/dshow/allocator.h"
 #include "platform/dshow/errors.h"
+#include "platform/dshow/quality.h"
 #include "platform/dshow/event_codes.h"
 #include "platform/dshow/video_info.h"
 #include "platform/media/formats/video_picture_format.h"
 #include "platform/media/source/media_source.h"
 #include "platform/media/video/video_renderer.h"
 #include "tests/support/graph_run.h"
+#include "tests/support/recording_display.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -37,51 +38,16 @@ struct ShownFrame {
     PatternReading reading;
 };
 
-// A display that takes every frame out of the slot as it is published and records it.
-class RecordingDisplay final : public VideoDisplay {
-public:
-    explicit RecordingDisplay(VideoFrameSlot& slot) : slot(slot) {}
-    HRESULT SetOwner(OAHWND) override { return S_OK; }
-    HRESULT SetMessageDrain(OAHWND) override { return S_OK; }
-    HRESULT SetWindowStyle(LONG) override { return S_OK; }
-    HRESULT SetAutoShow(bool) override { return S_OK; }
-    HRESULT SetVisible(bool) override { return S_OK; }
-    bool Visible() const override { return false; }
-    HRESULT SetWindowPosition(LONG, LONG, LONG, LONG) override { return S_OK; }
-    HRESULT SetFullScreen(bool) override { return S_OK; }
-    bool FullScreen() const override { return false; }
-    void Starting() override {}
-    void FrameReady() override {
-        VideoFrame& frame = taken;
-        if (!slot.TakeLatest(&frame)) return;
+// What the recording display was handed, oldest first.
+std::vector<ShownFrame> Shown() {
+    std::vector<ShownFrame> shown;
+    for (const RecordedFrame& recorded : RecordingDisplay::Recorded()) {
+        const VideoFrame& frame = recorded.frame;
         const auto pixel = [&](int x, int y) { return frame.pixels[static_cast<size_t>(y) * frame.width + x]; };
-        std::lock_guard<std::mutex> guard(Lock());
-        Frames().push_back({frame.start, ReadQuadrantPattern(pixel, 0, 0, frame.width, frame.height)});
+        shown.push_back({frame.start, ReadQuadrantPattern(pixel, 0, 0, frame.width, frame.height)});
     }
-
-    // Every display of the process records into one list.
-    static std::vector<ShownFrame> Shown() {
-        std::lock_guard<std::mutex> guard(Lock());
-        return Frames();
-    }
-    static void Forget() {
-        std::lock_guard<std::mutex> guard(Lock());
-        Frames().clear();
-    }
-    static std::unique_ptr<VideoDisplay> Make(VideoFrameSlot& slot, FullScreenLeft) { return std::make_unique<RecordingDisplay>(slot); }
-
-private:
-    static std::mutex& Lock() {
-        static std::mutex lock;
-        return lock;
-    }
-    static std::vector<ShownFrame>& Frames() {
-        static std::vector<ShownFrame> frames;
-        return frames;
-    }
-    VideoFrameSlot& slot;
-    VideoFrame taken;
-};
+    return shown;
+}
 
 // A pinless filter whose clock the test sets; added first, it becomes the graph's clock.
 class ManualClock final : public FilterBase, public IReferenceClock {
@@ -117,7 +83,7 @@ int PictureOf(REFERENCE_TIME start) { return static_cast<int>(start / kPictureTi
 
 std::vector<int> ShownPictures() {
     std::vector<int> pictures;
-    for (const ShownFrame& frame : RecordingDisplay::Shown()) pictures.push_back(PictureOf(frame.start));
+    for (const ShownFrame& frame : Shown()) pictures.push_back(PictureOf(frame.start));
     return pictures;
 }
 
@@ -201,6 +167,9 @@ TEST_F(VideoRendererTest, AFileWithOnlyVideoRendersAndReportsItsNativeSizeAndDur
     EXPECT_EQ(video->get_VideoHeight(&height), S_OK);
     EXPECT_EQ(width, 128);
     EXPECT_EQ(height, 96);
+    REFTIME perFrame = 0;
+    EXPECT_EQ(video->get_AvgTimePerFrame(&perFrame), S_OK);
+    EXPECT_DOUBLE_EQ(perFrame, 0.1) << "the test films have 10 pictures a second";
     ComPtr<IMediaPosition> position;
     ASSERT_EQ(graph.As(IID_IMediaPosition, &position), S_OK);
     REFTIME duration = 0;
@@ -359,11 +328,13 @@ TEST_F(VideoRendererTest, WithoutADisplayThePicturesComeAsTheirTimesInBuffersWit
 }
 
 // One step of a run on the manual clock: the clock is set, then these pictures have been
-// shown (in order, from the start), and the end of the stream has or has not been reported.
+// shown (in order, from the start), the renderer reports this many dropped, and the end of
+// the stream has or has not been reported.
 struct ClockStep {
     double clockSeconds;
     std::vector<int> shown;
     bool completed;
+    int dropped;
 };
 
 struct ClockScript {
@@ -379,7 +350,8 @@ class VideoRendererClockTest : public VideoRendererTest, public testing::WithPar
 TEST_P(VideoRendererClockTest, FramesAreShownAtTheirTimeAndLateOnesDropped) {
     const ClockScript& script = GetParam();
     ManualClock* clock = AddManualClock();
-    AddRecordingRenderer();
+    ComPtr<IQualProp> quality;
+    ASSERT_EQ(AddRecordingRenderer().As(IID_IQualProp, &quality), S_OK);
     ASSERT_EQ(graph->RenderFile(Wide(Film(script.filmSeconds)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
     for (const ClockStep& step : script.steps) {
@@ -390,8 +362,11 @@ TEST_P(VideoRendererClockTest, FramesAreShownAtTheirTimeAndLateOnesDropped) {
         const bool completed = WaitForEvent(graph.Get(), EC_COMPLETE, step.completed ? 5000 : 150);
         EXPECT_EQ(ShownPictures(), step.shown) << "at " << step.clockSeconds << " s";
         EXPECT_EQ(completed, step.completed) << "at " << step.clockSeconds << " s";
+        int dropped = -1;
+        EXPECT_EQ(quality->get_FramesDroppedInRenderer(&dropped), S_OK);
+        EXPECT_EQ(dropped, step.dropped) << "at " << step.clockSeconds << " s";
     }
-    for (const ShownFrame& frame : RecordingDisplay::Shown()) {
+    for (const ShownFrame& frame : Shown()) {
         EXPECT_TRUE(frame.reading.coloursInPlace);
         EXPECT_EQ(frame.reading.picture, PictureOf(frame.start)) << "the picture carries its own time";
     }
@@ -414,13 +389,15 @@ TEST_P(VideoRendererClockTest, WithoutADisplayTheEndComesAtTheSameTime) {
 INSTANTIATE_TEST_SUITE_P(Scripts, VideoRendererClockTest,
     testing::Values(
         ClockScript{"EachInItsTurn", 0.5,
-                    {{0.0, {0}, false}, {0.1, {0, 1}, false}, {0.25, {0, 1, 2}, false}, {0.3, {0, 1, 2, 3}, false},
-                     {0.45, {0, 1, 2, 3, 4}, false}, {0.5, {0, 1, 2, 3, 4}, true}}},
+                    {{0.0, {0}, false, 0}, {0.1, {0, 1}, false, 0}, {0.25, {0, 1, 2}, false, 0},
+                     {0.3, {0, 1, 2, 3}, false, 0}, {0.45, {0, 1, 2, 3, 4}, false, 0}, {0.5, {0, 1, 2, 3, 4}, true, 0}}},
         ClockScript{"LateFramesAreDropped", 1.0,
-                    {{0.0, {0}, false}, {0.15, {0, 1}, false}, {0.55, {0, 1, 5}, false}, {0.95, {0, 1, 5, 9}, false},
-                     {1.0, {0, 1, 5, 9}, true}}},
+                    {{0.0, {0}, false, 0}, {0.15, {0, 1}, false, 0}, {0.55, {0, 1, 5}, false, 3},
+                     {0.95, {0, 1, 5, 9}, false, 6}, {1.0, {0, 1, 5, 9}, true, 6}}},
+        // The last picture, late too, is dropped once the one before it has been shown.
         ClockScript{"ALateFrameIsShownAfterHalfASecondWithout", 1.0,
-                    {{0.0, {0}, false}, {0.15, {0, 1}, false}, {0.75, {0, 1, 2, 7}, false}, {5.0, {0, 1, 2, 7, 8}, true}}}),
+                    {{0.0, {0}, false, 0}, {0.15, {0, 1}, false, 0}, {0.75, {0, 1, 2, 7}, false, 4},
+                     {5.0, {0, 1, 2, 7, 8}, true, 5}}}),
     [](const testing::TestParamInfo<ClockScript>& info) { return std::string(info.param.name); });
 
 TEST_F(VideoRendererTest, PlaysToTheEndOnTheSystemClockInOrderAndCompletesOnce) {
@@ -456,14 +433,14 @@ TEST_F(VideoRendererTest, PausedTheStateIsReachedOnceTheFirstPictureIsOnShow) {
     FILTER_STATE reached = State_Stopped;
     EXPECT_EQ(renderer->GetState(5000, &reached), S_OK);
     EXPECT_EQ(reached, State_Paused);
-    EXPECT_FALSE(RecordingDisplay::Shown().empty());
+    EXPECT_FALSE(Shown().empty());
 }
 
 TEST_F(VideoRendererTest, RunFromStoppedStartsTheSoundOnlyOnceTheFirstPictureIsOnShow) {
     AddRecordingRenderer();
     ASSERT_EQ(graph->RenderFile(Wide(Film(1.0, true)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
-    const std::vector<ShownFrame> shown = RecordingDisplay::Shown();
+    const std::vector<ShownFrame> shown = Shown();
     ASSERT_FALSE(shown.empty()) << "the audio clock would otherwise run ahead of a picture still being decoded";
     EXPECT_EQ(shown.front().reading.picture, 0);
 }
@@ -472,17 +449,17 @@ TEST_F(VideoRendererTest, SeekingWhilePausedShowsThePictureAtTheTargetAndPlaysOn
     AddRecordingRenderer();
     ASSERT_EQ(graph->RenderFile(Wide(Film(2.0)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Pause(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); })) << "paused, the first picture shows";
+    ASSERT_TRUE(WaitFor([] { return !Shown().empty(); })) << "paused, the first picture shows";
     ComPtr<IMediaPosition> position;
     ASSERT_EQ(graph.As(IID_IMediaPosition, &position), S_OK);
     ASSERT_EQ(position->put_CurrentPosition(1.55), S_OK);
-    ASSERT_TRUE(WaitFor([] { return RecordingDisplay::Shown().size() >= 2; }));
-    const ShownFrame target = RecordingDisplay::Shown()[1];
+    ASSERT_TRUE(WaitFor([] { return Shown().size() >= 2; }));
+    const ShownFrame target = Shown()[1];
     EXPECT_EQ(target.reading.picture, 15) << "the picture on screen at 1.55 s, decoded on from the key picture at 1 s";
     EXPECT_EQ(target.start, 15 * kPictureTime - static_cast<REFERENCE_TIME>(1.55 * UNITS)) << "times from the target";
     ASSERT_EQ(control->Run(), S_OK);
     ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 10000));
-    const std::vector<ShownFrame> shown = RecordingDisplay::Shown();
+    const std::vector<ShownFrame> shown = Shown();
     EXPECT_GE(shown.back().reading.picture, 17);
     for (size_t i = 2; i < shown.size(); ++i) EXPECT_GT(shown[i].reading.picture, shown[i - 1].reading.picture);
 }
@@ -500,9 +477,9 @@ TEST_F(VideoRendererTest, BottomUpRowsAreShownUpright) {
     MakeVideoType(&bottomUp, MEDIASUBTYPE_RGB32, 128, 96, 32, BI_RGB);
     ASSERT_EQ(graph->ConnectDirect(output.Get(), input.Get(), &bottomUp), S_OK);
     ASSERT_EQ(control->Pause(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); }));
-    EXPECT_TRUE(RecordingDisplay::Shown()[0].reading.coloursInPlace) << "red top left, green top right, blue bottom left";
-    EXPECT_EQ(RecordingDisplay::Shown()[0].reading.picture, 0);
+    ASSERT_TRUE(WaitFor([] { return !Shown().empty(); }));
+    EXPECT_TRUE(Shown()[0].reading.coloursInPlace) << "red top left, green top right, blue bottom left";
+    EXPECT_EQ(Shown()[0].reading.picture, 0);
 }
 
 TEST_F(VideoRendererTest, StopWhileFramesWaitForTheirTimeReturnsAtOnceAndPlaysAgainFromTheStart) {
@@ -510,14 +487,14 @@ TEST_F(VideoRendererTest, StopWhileFramesWaitForTheirTimeReturnsAtOnceAndPlaysAg
     AddRecordingRenderer();
     ASSERT_EQ(graph->RenderFile(Wide(Film(1.0)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); }));
+    ASSERT_TRUE(WaitFor([] { return !Shown().empty(); }));
     // Time for the source to fill every buffer and wait for another.
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(StopsWithin(5s));
     RecordingDisplay::Forget();
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return !RecordingDisplay::Shown().empty(); }));
-    EXPECT_EQ(RecordingDisplay::Shown()[0].reading.picture, 0);
+    ASSERT_TRUE(WaitFor([] { return !Shown().empty(); }));
+    EXPECT_EQ(Shown()[0].reading.picture, 0);
     clock->Set(10.0);
     EXPECT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 5000));
 }
@@ -526,7 +503,7 @@ TEST_F(VideoRendererTest, StopDuringPlaybackWithSoundReturnsPromptly) {
     AddRecordingRenderer();
     ASSERT_EQ(graph->RenderFile(Wide(Film(2.0, true)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_TRUE(WaitFor([] { return RecordingDisplay::Shown().size() >= 3; }));
+    ASSERT_TRUE(WaitFor([] { return Shown().size() >= 3; }));
     EXPECT_TRUE(StopsWithin(5s));
 }
 

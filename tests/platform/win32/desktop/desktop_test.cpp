@@ -6,6 +6,7 @@
 #include "platform/win32/desktop/desktop.h"
 #include "platform/win32/desktop/desktop_backend.h"
 #include "platform/win32/desktop/geometry.h"
+#include "platform/win32/desktop/monitors.h"
 #include "platform/win32/windows/message_loop.h"
 #include "tests/platform/win32/window_test_fixture.h"
 #include "tests/support/wait_until.h"
@@ -233,6 +234,11 @@ public:
         record("GetSystemMetrics");
         return index + 100;
     }
+    std::vector<MONITORINFO> Monitors() override {
+        record("Monitors");
+        return {MONITORINFO{sizeof(MONITORINFO), {0, 0, 800, 600}, {0, 0, 800, 560}, 0},
+                MONITORINFO{sizeof(MONITORINFO), {800, 0, 1600, 600}, {800, 0, 1600, 560}, MONITORINFOF_PRIMARY}};
+    }
 
     std::vector<std::string> calls;
 
@@ -269,10 +275,16 @@ TEST(DesktopBackendRouting, EveryDesktopCallGoesToTheInstalledBackend) {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &rect, 0);
     EXPECT_EQ(rect.right, 800);
     EXPECT_EQ(GetSystemMetrics(SM_CXFRAME), SM_CXFRAME + 100);
+    const RECT across{700, 0, 900, 100};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    EXPECT_TRUE(GetMonitorInfoW(MonitorFromRect(&across, MONITOR_DEFAULTTONULL), &monitor));
+    EXPECT_EQ(monitor.rcWork.bottom, 560);
     SetDesktopBackendForTesting(nullptr);
     EXPECT_EQ(scripted.calls,
               (std::vector<std::string>{"EnumWindows", "IsWindowVisible", "GetWindowRect", "GetWindowPlacement",
-                                        "GetActiveWindow", "MoveWindow", "GetWorkArea", "GetSystemMetrics"}));
+                                        "GetActiveWindow", "MoveWindow", "GetWorkArea", "GetSystemMetrics",
+                                        "Monitors", "Monitors"}));
 }
 
 }  // namespace

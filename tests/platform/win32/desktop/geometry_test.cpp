@@ -316,10 +316,10 @@ class PrimaryWorkArea : public ::testing::TestWithParam<MonitorCase> {};
 
 TEST_P(PrimaryWorkArea, IsThePrimaryMonitorInsideTheWindowManagersArea) {
     const MonitorCase& c = GetParam();
-    const std::optional<RECT> monitor = PrimaryMonitorRect(c.monitors);
-    ASSERT_EQ(monitor.has_value(), c.workArea.has_value());
-    if (!monitor) return;
-    EXPECT_EQ(ToX(WorkAreaOnMonitor(*monitor, c.managerArea)), ToX(*c.workArea));
+    const std::optional<size_t> primary = PrimaryMonitorIndex(c.monitors);
+    ASSERT_EQ(primary.has_value(), c.workArea.has_value());
+    if (!primary) return;
+    EXPECT_EQ(ToX(WorkAreaOnMonitor(c.monitors[*primary].rect, c.managerArea)), ToX(*c.workArea));
 }
 
 INSTANTIATE_TEST_SUITE_P(Choice, PrimaryWorkArea, ::testing::ValuesIn(kMonitorCases),

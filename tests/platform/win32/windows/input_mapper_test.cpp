@@ -1,5 +1,6 @@
 #include <QWidget>
 #include <optional>
+#include <tuple>
 
 #include "platform/win32/base/messages.h"
 #include "platform/win32/base/styles.h"
@@ -130,11 +131,30 @@ TEST_F(InputMapping, KeysGoToTheTopLevelWindowWithTheirCtrlStateAndNotToTheFocus
     EXPECT_EQ(press->wParam, VK_SPACE);
     EXPECT_EQ(press->lParam & kKeyWasDown, 0);
     EXPECT_FALSE(Find(CollectFor(std::chrono::milliseconds(300)), WM_COMMAND)) << "the button did not click";
-    for (const auto& [key, control] : {std::pair{"ctrl+w", true}, std::pair{"w", false}}) {
+    for (const auto& [key, code, control] : {std::tuple{"ctrl+w", 'W', true}, std::tuple{"q", 'Q', false}}) {
         const std::vector<MSG> messages = Input({"key", key}, WM_KEYDOWN);
         ASSERT_FALSE(messages.empty()) << key;
-        EXPECT_EQ(messages.back().wParam, WPARAM{'W'}) << key;
+        EXPECT_EQ(messages.back().wParam, WPARAM(code)) << key;
         EXPECT_EQ(GetKeyState(static_cast<int>(VK_CONTROL)) < 0, control) << key;
+        CollectFor(std::chrono::milliseconds(200));
+    }
+}
+
+// Only the player's own keys go to the window; the others stay with the focused control,
+// where a text selects and copies with them. The player once took every letter whatever Ctrl
+// or Shift said, and Shift with the arrows.
+TEST_F(InputMapping, KeysThatAreNotThePlayersStayWithTheFocusedControl) {
+    Input(Then(MoveTo(150, 215), {"click", "1"}), WM_COMMAND);
+    for (const char* key :
+         {"ctrl+a", "ctrl+c", "ctrl+Insert", "shift+Right", "shift+Left", "w", "a", "shift+m", "ctrl+m", "shift+i", "Up", "shift+0"}) {
+        EXPECT_FALSE(Find(Input({"key", key}, WM_KEYDOWN, std::chrono::milliseconds(300)), WM_KEYDOWN)) << key;
+    }
+    for (const auto& [key, code] : {std::pair{"Right", VK_RIGHT}, std::pair{"ctrl+Left", VK_LEFT}, std::pair{"m", WPARAM{'M'}},
+                                    std::pair{"f", WPARAM{'F'}}, std::pair{"i", WPARAM{'I'}}, std::pair{"9", WPARAM{'9'}},
+                                    std::pair{"Escape", VK_ESCAPE}}) {
+        const std::optional<MSG> press = Find(Input({"key", key}, WM_KEYDOWN), WM_KEYDOWN);
+        ASSERT_TRUE(press) << key;
+        EXPECT_EQ(press->wParam, code) << key;
         CollectFor(std::chrono::milliseconds(200));
     }
 }

@@ -1,8 +1,12 @@
-// The sample peak, the true peak (four times oversampled) and the integrated loudness
-// (ITU-R BS.1770: K-weighting, 400 ms blocks every 100 ms, the absolute gate at -70 LUFS and
-// the relative gate 10 LU below) of interleaved sound. One thread at a time.
+// The sample peak, the true peak (four times oversampled) and the loudness (ITU-R BS.1770:
+// K-weighting, 400 ms blocks every 100 ms; integrated with the absolute gate at -70 LUFS and
+// the relative gate 10 LU below, and short-term over the last 3 s) of interleaved sound. The
+// weighting's shelf (1.7 kHz) needs a rate above 3.4 kHz: below, the peaks are measured, the
+// loudness is not. One thread at a time.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -16,7 +20,7 @@ extern "C" {
 
 class LoudnessMeter {
 public:
-    // For sound in `format` (packed u8, s16, s32 or flt); the speakers weigh as the
+    // For sound in `format` (packed u8, s16, s32, flt or dbl); the speakers weigh as the
     // standard says: surround channels 1.41, the low-frequency channel not at all.
     explicit LoudnessMeter(const PcmFormat& format);
 
@@ -24,14 +28,19 @@ public:
     void Add(const uint8_t* data, int frames);
 
     // The largest sample magnitude so far, 1.0 at full scale.
-    double Peak() const { return peak; }
+    double Peak() const { return std::max(peak, quarterPeak); }
     // The largest magnitude so far of the sound between the samples too, as a decoder
     // reconstructs it (silence taken to follow the last frame).
     double TruePeak() const;
     // Integrated loudness in LUFS; none when no block passes the absolute gate, or at a rate
-    // of 3.4 kHz or less, where the weighting's shelf (1.7 kHz) has no place below half the
-    // rate.
+    // the weighting does not take.
     std::optional<double> IntegratedLoudness() const;
+    // The loudness of the last 3 s (30 tenths of a second), ungated, in LUFS (-infinity for
+    // silence); none before 3 s have been measured, or at a rate the weighting does not take.
+    std::optional<double> ShortTermLoudness() const;
+    // The largest sample magnitude of the last second (its ten tenths and the tenth under
+    // way), 1.0 at full scale.
+    double RecentPeak() const;
 
 private:
     struct Biquad {
@@ -61,6 +70,11 @@ private:
     // Weighted energy of the current 100 ms quarter and of the last three.
     double quarterEnergy = 0.0;
     double quarters[3] = {};
+    // The last 30 quarters' mean energies and the last 10 quarters' peaks, each ring indexed
+    // by the quarter's number; the peak of the quarter under way.
+    std::array<double, 30> recentEnergies{};
+    std::array<double, 10> recentPeaks{};
+    double quarterPeak = 0.0;
     int64_t quarterCount = 0;     // quarters finished
     int64_t quarterFrames = 0;    // frames in the current quarter
     int64_t framesSeen = 0;
