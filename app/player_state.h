@@ -45,6 +45,9 @@ struct PlayerState {
     IMediaTracks* mediaTracks = nullptr;  // the source's, when it has tracks to choose
 
     bool hasAudio = false;
+    // The sound has played to its end (EC_SOUND_ENDED) since the last seek: the pictures
+    // may go on without it.
+    bool audioEnded = false;
     int32_t videoWidth = 0;
     int32_t videoHeight = 0;
     bool hasVideo = false;
