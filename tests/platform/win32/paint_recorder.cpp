@@ -11,7 +11,4 @@ bool PaintRecorder::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
-void PaintDue() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+void PaintDue() { QCoreApplication::sendPostedEvents(); }

@@ -20,5 +20,6 @@ private:
     QRegion painted;
 };
 
-// Runs the repaints that are due: they reach the widgets as posted events.
+// Runs the repaints that updates have asked for, which reach the widgets as posted events,
+// and nothing the X server sends meanwhile (an expose of its own would paint too).
 void PaintDue();

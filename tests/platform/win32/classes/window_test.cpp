@@ -187,9 +187,10 @@ TEST_F(WindowText, ASingleLineEditGivenItsTextAgainIsNotDrawnAgain) {
     HWND window = CreateTopLevel(kOuter);
     HWND edit = CreateChild(window, u"EDIT", WS_CHILD | WS_VISIBLE | ES_READONLY | ES_CENTER, RECT{0, 0, 90, 16}, 2);
     SetWindowTextW(edit, u"00:05.2");
-    ASSERT_TRUE(PumpUntil([&] { return X().IsViewable(NativeIdOf(window)); }));
-    PaintDue();
     QWidget* line = WidgetOfWindow(edit);
+    const PaintRecorder shown(line);
+    ASSERT_TRUE(PumpUntil([&] { return !shown.Painted().isEmpty(); }));
+    PaintDue();
     const PaintRecorder same(line);
     SetWindowTextW(edit, u"00:05.2");
     PaintDue();
