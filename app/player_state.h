@@ -39,6 +39,8 @@ struct PlayerState {
     IBasicVideo* basicVideo = nullptr;
     IVideoWindow* videoWindow = nullptr;
     IMediaTracks* mediaTracks = nullptr;  // the source's, when it has tracks to choose
+    LONG subtitleTrack = kNoTrack;        // the subtitle track chosen, shown or hidden
+    bool subtitlesShown = true;
 
     bool hasAudio = false;
     int32_t videoWidth = 0;

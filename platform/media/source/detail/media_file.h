@@ -41,6 +41,7 @@ public:
     const std::vector<int>& AudioStreams() const { return audioStreams; }
     const std::vector<int>& SubtitleStreams() const { return subtitleStreams; }
     const AVStream* Stream(int index) const { return format->streams[index]; }
+    int StreamCount() const { return static_cast<int>(format->nb_streams); }
 
     // The length of the media, 0 when the file does not say or states one that is negative
     // or does not fit.
