@@ -41,7 +41,9 @@ std::vector<SubtitleFileName> SubtitleFilesBeside(const std::string& mediaNameBy
     const std::string directory = slash == std::string::npos ? "." : mediaNameBytes.substr(0, slash + 1);
     const std::string fileName = slash == std::string::npos ? mediaNameBytes : mediaNameBytes.substr(slash + 1);
     const size_t dot = fileName.rfind('.');
-    const std::string base = dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+    const bool extended = dot != std::string::npos && dot != 0;
+    const std::string base = extended ? fileName.substr(0, dot) : fileName;
+    const std::string extension = extended ? fileName.substr(dot + 1) : std::string();
     std::unique_ptr<DIR, DirectoryCloser> listing(opendir(directory.c_str()));
     std::vector<Found> found;
     while (listing && found.size() < kMaxFiles) {
@@ -52,6 +54,8 @@ std::vector<SubtitleFileName> SubtitleFilesBeside(const std::string& mediaNameBy
         const int rank = name == fileName ? -1 : ExtensionRank(name, base, &middle);
         if (rank < 0) continue;
         const std::string path = slash == std::string::npos ? name : directory + name;
+        // "film.mkv.srt" names the film whole: no language.
+        if (!extension.empty() && strcasecmp(middle.c_str(), extension.c_str()) == 0) middle.clear();
         found.push_back({rank, {path, name, middle.substr(0, middle.find('.'))}});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {

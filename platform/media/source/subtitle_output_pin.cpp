@@ -90,7 +90,9 @@ public:
         tracks = std::move(shown);
         current = first;
         for (const SubtitleTrack& track : tracks) {
-            bitmaps = bitmaps || (track.stream >= 0 && IsBitmapCodec(source->File().Stream(track.stream)->codecpar->codec_id));
+            if (track.stream < 0) continue;
+            streams.push_back(track.stream);
+            bitmaps = bitmaps || IsBitmapCodec(source->File().Stream(track.stream)->codecpar->codec_id);
         }
     }
     ~TrackSubtitleOutputPin() override { StopStreaming(); }
@@ -117,8 +119,9 @@ public:
 
     void Restart(REFERENCE_TIME position) override { from = position; }
 
-    // Every stream's last seconds wait, so that a track switched to shows the line that is on
-    // screen; the one shown takes its packets from there as the file is read.
+    // The packets of every stream are taken as the file is read, so that each track's lines
+    // are there to show again when it is switched to; the queue of a stream no thread takes
+    // holds only its last seconds.
     void ChooseStreams(bool isConnected) override {
         for (int track = 0; track < TrackCount(); ++track) {
             if (Track(track).stream < 0) continue;
@@ -150,10 +153,10 @@ private:
     // A wait for a packet ends when the thread is to end.
     void OnStopRequested() override { Source()->File().WakeTakers(); }
 
+    // With no track shown the thread goes on taking the streams' lines, and gives none.
     bool DecodeAhead() override {
         const int track = current;
-        if (track < 0) return false;
-        if (Track(track).stream < 0) return NextLine(track);
+        if (track >= 0 && Track(track).stream < 0) return NextLine(track);
         if (!replay.empty()) {
             replaying = std::move(replay.front());
             replay.pop_front();
@@ -161,9 +164,19 @@ private:
             pending = Pending{replaying.data.data(), replaying.data.size(), replaying.start, replaying.stop};
             return true;
         }
-        if (!TakePacket(Track(track).stream)) return false;
-        Remember(track);
-        return true;
+        for (;;) {
+            if (!TakePacket()) return false;
+            const int taken = TrackOfStream(packet->stream_index);
+            Remember(taken);
+            if (taken == track && std::find(replayed.begin(), replayed.end(), pending.start) == replayed.end()) return true;
+        }
+    }
+
+    int TrackOfStream(int stream) const {
+        for (int track = 0; track < TrackCount(); ++track) {
+            if (Track(track).stream == stream) return track;
+        }
+        return -1;
     }
 
     // Read again after a seek, a line replaces its old copy.
@@ -176,17 +189,17 @@ private:
         if (lines.size() > kHistoryLines) lines.pop_front();
     }
 
-    // Waits for the stream's next packet with a time, other than one just shown again.
-    bool TakePacket(int stream) {
+    // Waits for the next packet of the file's subtitle streams that has a time.
+    bool TakePacket() {
         MediaFile& file = Source()->File();
         for (;;) {
             av_packet_unref(packet.get());
-            if (file.TakePacket(stream, packet.get(), StopRequested()) != 0) return false;
+            if (file.TakePacket(streams, packet.get(), StopRequested()) != 0) return false;
+            const int stream = packet->stream_index;
             if (!file.MediaTimeOf(stream, packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts, &pending.start)) continue;
             const REFERENCE_TIME length =
                 packet->duration > 0 ? av_rescale_q(packet->duration, file.Stream(stream)->time_base, AVRational{1, UNITS}) : 0;
             if (length <= 0 || __builtin_add_overflow(pending.start, length, &pending.stop)) pending.stop = pending.start;
-            if (std::find(replayed.begin(), replayed.end(), pending.start) != replayed.end()) continue;
             pending.data = packet->data;
             pending.size = static_cast<size_t>(packet->size);
             return true;
@@ -258,6 +271,7 @@ private:
     static constexpr size_t kNotFound = static_cast<size_t>(-1);
 
     const std::vector<SubtitleFont> fonts;
+    std::vector<int> streams;  // the tracks' streams of the file
     bool bitmaps = false;
     // The files beside the film, read when first shown. Streaming thread.
     std::vector<std::unique_ptr<SubtitleFile>> files;

@@ -76,10 +76,11 @@ public:
     // The next packet of the stream into `packet` (owned by the caller) and 0, or a negative
     // error value at the end of the file or when it cannot be read further. Any thread.
     int ReadPacket(int index, AVPacket* packet);
-    // The next waiting packet of the stream, without reading the file for it: waits until the
-    // readers of other streams have read one, and returns 0; a negative error value at the
-    // end of the file or once `cancel` is true (set it, then call WakeTakers). Any thread.
-    int TakePacket(int index, AVPacket* packet, const std::atomic<bool>& cancel);
+    // The next waiting packet of any of the streams, without reading the file for them: waits
+    // until the readers of other streams have read one, and returns 0 (the packet's
+    // stream_index says whose it is); a negative error value at the end of the file or once
+    // `cancel` is true (set it, then call WakeTakers). Any thread.
+    int TakePacket(const std::vector<int>& streams, AVPacket* packet, const std::atomic<bool>& cancel);
     void WakeTakers();
 
     // Moves every stream read to the last key frame at or before `position` (media time

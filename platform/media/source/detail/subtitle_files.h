@@ -1,6 +1,6 @@
 // The subtitle files a user keeps beside a film: in its directory, named as the film up to its
 // extension, then ".srt", ".ass", ".ssa" or ".vtt" (in any case), with or without a language
-// part between ("film.en.srt").
+// part between ("film.en.srt"; "film.mkv.srt" has none, it names the film whole).
 #pragma once
 
 #include <string>
