@@ -36,6 +36,8 @@ constexpr const char* kHelp =
     "                 goes back to its start)\n"
     "  #              the next audio track of a film with several (after the last, the\n"
     "                 first); it goes on from where the last one was heard\n"
+    "  j              the next subtitle track, shown (after the last, none)\n"
+    "  v              hide and show the subtitles\n"
     "  q, Ctrl+W      close\n"
     "  right click on the window   switch the home size between normal and smaller\n"
     "  the scroll bar is the seek bar: arrows step 1/60 s, the trough 5 s, the thumb seeks\n"

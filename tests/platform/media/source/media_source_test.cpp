@@ -116,7 +116,9 @@ TEST(MediaSource, SubtitleTracksAreTheStreamsThenTheFilesBesideAndTheStartFollow
         }
         std::string error;
         ASSERT_TRUE(WriteFilm(scratch.File("film.mkv"), recipe, &error)) << error;
-        for (const std::string& name : c.beside) ASSERT_TRUE(WriteSubtitleFile(scratch.File(name), {{0.1, 0.3, "line"}}));
+        for (const std::string& name : c.beside) {
+            ASSERT_TRUE(WriteSubtitleFile(scratch.File(name), {{0.1, 0.3, "line"}}));
+        }
         const std::string path = scratch.File("film.mkv");
         ComPtr<IBaseFilter> source;
         ASSERT_EQ(CreateMediaSource(std::u16string(path.begin(), path.end()).c_str(), source.Put()), S_OK) << c.name;
