@@ -1,12 +1,25 @@
 #include "amplifier/amplifier_filter.h"
 
+#include <cmath>
+#include <limits>
 #include <new>
 
 #include "amplifier/buffer_processing.h"
+#include "amplifier/gain_stage.h"
 #include "amplifier/input_type.h"
 #include "framework/in_place_input_pin.h"
 #include "framework/in_place_output_pin.h"
 #include "platform/com/task_memory.h"
+#include "platform/dshow/errors.h"
+
+namespace {
+
+size_t FrameBytesOf(const StreamFormat& format) {
+    if (format.bytesPerSample <= 0 || format.channelCount <= 0) return 0;
+    return static_cast<size_t>(format.bytesPerSample) * static_cast<size_t>(format.channelCount);
+}
+
+}  // namespace
 
 IUnknown* CreateAmplifier(IUnknown* outer, HRESULT* result) {
     AmplifierFilter* const filter = new (std::nothrow) AmplifierFilter(outer);
@@ -17,13 +30,15 @@ IUnknown* CreateAmplifier(IUnknown* outer, HRESULT* result) {
     return filter->InnerUnknown();
 }
 
-AmplifierFilter::AmplifierFilter(IUnknown* outer) : InPlaceTransformFilter(outer, CLSID_AmplifierFilter, true) {}
+AmplifierFilter::AmplifierFilter(IUnknown* outer)
+    : InPlaceTransformFilter(outer, CLSID_AmplifierFilter, true), lastGain(std::numeric_limits<double>::quiet_NaN()) {}
 
 HRESULT AmplifierFilter::InnerQueryInterface(REFIID iid, void** object) {
     if (object == nullptr) return E_POINTER;
     if (iid == IID_IAmplifierSettings) return HandOutInterface(static_cast<IAmplifierSettings*>(this), object);
     if (iid == IID_ISpecifyPropertyPages) return HandOutInterface(static_cast<ISpecifyPropertyPages*>(this), object);
     if (iid == IID_IPersistStream) return HandOutInterface(static_cast<IPersistStream*>(this), object);
+    if (iid == IID_IAmplifierMeter) return HandOutInterface(static_cast<IAmplifierMeter*>(this), object);
     return InPlaceTransformFilter::InnerQueryInterface(iid, object);
 }
 
@@ -75,7 +90,12 @@ HRESULT AmplifierFilter::ModifySample(IMediaSample* sample) {
     const LONG size = sample->GetSize();
     if (length > size) length = size;
     if (data == nullptr) length = 0;
+    const size_t frameBytes = FrameBytesOf(streamFormat);
+    const size_t wholeFrames = frameBytes == 0 ? 0 : static_cast<size_t>(length) / frameBytes * frameBytes;
+    const bool kept = tap.BeginBuffer(data, wholeFrames);
     ProcessBuffer(streamFormat, data, length);
+    if (kept) tap.EndBuffer(data, wholeFrames);
+    lastGain.store(StageGain(), std::memory_order_relaxed);
     return S_OK;
 }
 
@@ -138,5 +158,39 @@ HRESULT AmplifierFilter::LoadFields(IStream* stream) {
     RETURN_IF_FAILED(result);
     mode = ReadIntText(stream, &result);
     RETURN_IF_FAILED(result);
+    return S_OK;
+}
+
+HRESULT AmplifierFilter::GetGain(double* gain) {
+    if (gain == nullptr) return E_POINTER;
+    const double last = lastGain.load(std::memory_order_relaxed);
+    if (std::isnan(last)) return S_FALSE;
+    *gain = last;
+    return S_OK;
+}
+
+HRESULT AmplifierFilter::GetStreamFormat(WAVEFORMATEX* format) {
+    if (format == nullptr) return E_POINTER;
+    if (inputPin == nullptr || !inputPin->IsConnected()) return VFW_E_NOT_CONNECTED;
+    const auto frameBytes = static_cast<WORD>(FrameBytesOf(streamFormat));
+    *format = WAVEFORMATEX{streamFormat.formatTag,
+                           static_cast<WORD>(streamFormat.channelCount),
+                           static_cast<DWORD>(streamFormat.samplesPerSecond),
+                           static_cast<DWORD>(streamFormat.samplesPerSecond) * frameBytes,
+                           frameBytes,
+                           static_cast<WORD>(streamFormat.bytesPerSample * 8),
+                           0};
+    return S_OK;
+}
+
+HRESULT AmplifierFilter::KeepSamples(BOOL keep) {
+    tap.Keep(keep != FALSE);
+    return S_OK;
+}
+
+HRESULT AmplifierFilter::ReadSamples(BYTE* input, BYTE* output, LONG capacity, LONG* length) {
+    if (input == nullptr || output == nullptr || length == nullptr) return E_POINTER;
+    if (capacity < 0) return E_INVALIDARG;
+    *length = static_cast<LONG>(tap.Read(input, output, static_cast<size_t>(capacity), FrameBytesOf(streamFormat)));
     return S_OK;
 }

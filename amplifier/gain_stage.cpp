@@ -363,6 +363,8 @@ void AmplifySample(double& sample, int32_t channelCount, int32_t samplesPerSecon
     std::memcpy(&sample, bytes, sizeof sample);
 }
 
+double StageGain() { return state.gain; }
+
 GainState ReadGainStateForTesting() { return state; }
 
 void ResetGainStateForTesting() { state = kInitialState; }

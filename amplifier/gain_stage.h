@@ -43,3 +43,7 @@ void AmplifySamples(SampleLayout layout, BYTE* data, LONG count, int32_t channel
 // One sample, as a buffer of one 64-bit float: on entry `sample` holds the input, on return
 // the output, always within -1.0 .. 1.0.
 void AmplifySample(double& sample, int32_t channelCount, int32_t samplesPerSecond);
+
+// The gain the stage multiplies the next sample by. On the thread that runs the stage only, as
+// the stage itself.
+double StageGain();

@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
+#include "app/statistics_overlay.h"
 #include "app/track_controls.h"
 #include "app/volume.h"
 #include "platform/win32/base/messages.h"
@@ -34,6 +35,10 @@ bool Toggles(WPARAM key, bool repeated, bool control) {
     }
     if (key == 'V') {
         ToggleSubtitles();
+        return true;
+    }
+    if (key == 'I') {
+        ToggleStatistics();
         return true;
     }
     return false;

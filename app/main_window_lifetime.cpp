@@ -7,6 +7,7 @@
 #include "app/placement.h"
 #include "app/track_controls.h"
 #include "app/player_state.h"
+#include "app/statistics_overlay.h"
 #include "app/queue_controls.h"
 #include "app/unplayable_file.h"
 #include "app/volume.h"
@@ -127,6 +128,7 @@ LRESULT OnCreate(HWND window) {
     CreateControls(window);
     CreateFonts();
     CreateOnScreenDisplay(window);
+    CreateStatisticsOverlay(window);
     SetUpSeekBar(window);
     ShowPathAndCaption(window);
     if (!ConnectGraph(window) || !InsertAmplifier()) {
@@ -154,6 +156,7 @@ LRESULT OnCreate(HWND window) {
 LRESULT OnDestroy(HWND window) {
     WithdrawMediaWindow();
     KillTimer(window, 1);
+    EndStatistics();
     if (player.videoWindow != nullptr) {
         player.videoWindow->put_Visible(OAFALSE);
         player.videoWindow->put_Owner(0);

@@ -8,6 +8,7 @@
 #include "app/covered_window_escape.h"
 #include "app/on_screen_display.h"
 #include "app/player_state.h"
+#include "app/statistics_overlay.h"
 #include "app/queue_controls.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/classes/window.h"
@@ -44,5 +45,6 @@ LRESULT OnTimer() {
     SetWindowTextW(player.positionEdit, player.textBuffer.Data());
     EscapeStep();
     TickOnScreenDisplay();
+    TickStatistics();
     return 0;
 }

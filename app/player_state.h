@@ -2,7 +2,10 @@
 // that the amplifier raises on the streaming thread is `audioSeen` of the amplifier.
 #pragma once
 
+#include <memory>
+
 #include "app/arg_list.h"
+#include "app/playback_statistics.h"
 #include "app/play_queue.h"
 #include "app/wide_text.h"
 #include "platform/dshow/control.h"
@@ -25,6 +28,7 @@ struct PlayerState {
     HWND positionEdit = nullptr;
     HWND playButton = nullptr;
     HWND noteWindow = nullptr;  // the on-screen note over the top-left of the client area
+    HWND statisticsWindow = nullptr;  // the statistics overlay under it
     HFONT normalFont = nullptr;
     HFONT smallFont = nullptr;
     SCROLLINFO seekBar = {};
@@ -59,6 +63,9 @@ struct PlayerState {
     int32_t noteTicks = 0;  // timer ticks the note still shows
     int32_t volumeStep = 0;  // the user's volume, app/volume.h: 0 dB at start
     int32_t wheelTurn = 0;   // the wheel's turn on the video short of a whole notch
+    // While the statistics overlay shows: what it measures, and ticks to its next refresh.
+    std::unique_ptr<PlaybackStatistics> statistics;
+    int32_t statisticsTicks = 0;
 
     RECT homeRect = {};
     RECT targetRect = {};

@@ -29,6 +29,8 @@ constexpr const char* kHelp =
     "  9, /           lower the volume by 2 dB (down to -60 dB, then silence)\n"
     "  0, *           raise it by 2 dB (up to 0 dB, the start); the wheel over the\n"
     "                 video steps it too\n"
+    "  i              show and hide the statistics: the amplifier's gain, the loudness\n"
+    "                 of the sound in and out, its peak, the volume, the video's frames\n"
     "  f, Alt+Enter   switch the video to full screen and back\n"
     "  Escape         leave full screen\n"
     "  Left, Right    step 5 s back or forward\n"

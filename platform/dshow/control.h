@@ -57,6 +57,8 @@ protected:
 
 class IBasicVideo : public IUnknown {
 public:
+    // Seconds from one picture to the next, as the stream states it; 0 when it states none.
+    virtual HRESULT get_AvgTimePerFrame(REFTIME* seconds) = 0;
     virtual HRESULT get_VideoWidth(LONG* width) = 0;
     virtual HRESULT get_VideoHeight(LONG* height) = 0;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -346,9 +347,73 @@ TEST_F(AmplifierFilterTest, TwoAmplifiersShareOneGainState) {
     EXPECT_EQ(output, expected);
 }
 
+// The meter reads the stage's gain as it stood after each buffer (nothing before the first),
+// and while kept each buffer's whole frames as they came in and as they went out, in order.
+TEST_F(AmplifierFilterTest, TheMeterGivesTheStagesGainAndTheSamplesInAndOut) {
+    ComPtr<IAmplifierMeter> meter;
+    ASSERT_EQ(filter.As(IID_IAmplifierMeter, &meter), S_OK);
+    double gain = -1.0;
+    EXPECT_EQ(meter->GetGain(&gain), S_FALSE);
+    EXPECT_EQ(gain, -1.0) << "nothing amplified yet";
+    WAVEFORMATEX format{};
+    EXPECT_EQ(meter->GetStreamFormat(&format), VFW_E_NOT_CONNECTED);
+    Connect({pcm16.get()}, {pcm16.get()});
+    ASSERT_EQ(graph->RunAll(), S_OK);
+    ASSERT_EQ(meter->GetStreamFormat(&format), S_OK);
+    EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
+    EXPECT_EQ(format.nChannels, kChannels);
+    EXPECT_EQ(format.nSamplesPerSec, static_cast<DWORD>(kRate));
+    EXPECT_EQ(format.nBlockAlign, 4);
+    EXPECT_EQ(format.nAvgBytesPerSec, static_cast<DWORD>(4 * kRate));
+    EXPECT_EQ(format.wBitsPerSample, 16);
+    EXPECT_EQ(format.cbSize, 0);
+
+    std::vector<BYTE> in(4096);
+    std::vector<BYTE> out(4096);
+    LONG length = -1;
+    ASSERT_EQ(source->Deliver({Bytes16(TestSignal(40, 0))}), S_OK);
+    ASSERT_EQ(meter->GetGain(&gain), S_OK);
+    EXPECT_EQ(gain, ReadGainStateForTesting().gain);
+    ASSERT_EQ(meter->ReadSamples(in.data(), out.data(), 4096, &length), S_OK);
+    EXPECT_EQ(length, 0) << "not kept";
+
+    ASSERT_EQ(meter->KeepSamples(TRUE), S_OK);
+    std::vector<BYTE> sent;
+    std::vector<BYTE> amplified;
+    for (int buffer = 0; buffer < 3; ++buffer) {
+        // 121 samples: 60 frames and half of one, which stays out of the copies.
+        const std::vector<BYTE> bytes = Bytes16(TestSignal(121, 40 + buffer * 121));
+        ASSERT_EQ(source->Deliver({bytes}), S_OK);
+        sent.insert(sent.end(), bytes.begin(), bytes.end() - 2);
+        const std::vector<BYTE> received = sink->InputPin()->TakeSamples().back().data;
+        amplified.insert(amplified.end(), received.begin(), received.end() - 2);
+    }
+    ASSERT_EQ(meter->GetGain(&gain), S_OK);
+    EXPECT_EQ(gain, ReadGainStateForTesting().gain);
+    ASSERT_EQ(meter->ReadSamples(in.data(), out.data(), 6, &length), S_OK);
+    EXPECT_EQ(length, 4) << "whole frames only";
+    ASSERT_EQ(meter->ReadSamples(in.data() + 4, out.data() + 4, 4092, &length), S_OK);
+    ASSERT_EQ(static_cast<size_t>(length) + 4, sent.size());
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), in.begin())) << "as they came in";
+    EXPECT_TRUE(std::equal(amplified.begin(), amplified.end(), out.begin())) << "as they went out";
+
+    ASSERT_EQ(meter->KeepSamples(FALSE), S_OK);
+    ASSERT_EQ(source->Deliver({Bytes16(TestSignal(40, 0))}), S_OK);
+    ASSERT_EQ(meter->KeepSamples(TRUE), S_OK);
+    ASSERT_EQ(meter->ReadSamples(in.data(), out.data(), 4096, &length), S_OK);
+    EXPECT_EQ(length, 0) << "nothing from while it was not kept";
+    ASSERT_EQ(source->Deliver({Bytes16(TestSignal(40, 0))}), S_OK);
+    ASSERT_EQ(meter->ReadSamples(in.data(), out.data(), 4096, &length), S_OK);
+    EXPECT_EQ(length, 80);
+    EXPECT_EQ(meter->ReadSamples(nullptr, out.data(), 4096, &length), E_POINTER);
+    EXPECT_EQ(meter->ReadSamples(in.data(), out.data(), -4, &length), E_INVALIDARG);
+    EXPECT_EQ(meter->GetGain(nullptr), E_POINTER);
+}
+
 TEST_F(AmplifierFilterTest, AnswersExactlyItsInterfaces) {
-    const IID answered[] = {IID_IAmplifierSettings, IID_ISpecifyPropertyPages, IID_IPersistStream, IID_IBaseFilter,
-                            IID_IMediaFilter,       IID_IPersist,            IID_IAMovieSetup,  IID_IUnknown};
+    const IID answered[] = {IID_IAmplifierSettings, IID_ISpecifyPropertyPages, IID_IPersistStream, IID_IAmplifierMeter,
+                            IID_IBaseFilter,        IID_IMediaFilter,        IID_IPersist,       IID_IAMovieSetup,
+                            IID_IUnknown};
     for (const IID& iid : answered) {
         ComPtr<IUnknown> face;
         EXPECT_EQ(filter->QueryInterface(iid, face.PutVoid()), S_OK) << FormatGuid(iid);

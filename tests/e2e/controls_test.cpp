@@ -230,8 +230,11 @@ TEST_F(Controls, SeekBarStepsAndThumbSeekAndThePositionTextFollows) {
         const auto expectAt = [&](double position, const char* what) {
             EXPECT_TRUE(WaitForGui([&] { return WindowText(player.positionEdit) == PositionTextOf(position); }))
                 << what << ": " << position;
-            EXPECT_NEAR(GraphPosition(), position, 1e-6) << what;
-            EXPECT_TRUE(WaitForGui([&] { return std::abs(SeekBarWidget()->value() - position / duration * 65535) <= 1; }))
+            const double reached = GraphPosition();
+            EXPECT_NEAR(reached, position, 1e-6) << what;
+            // The thumb follows the graph's position, which each seek rounds to 100 ns: after a
+            // few steps it can lie a little below the sum of the steps.
+            EXPECT_TRUE(WaitForGui([&] { return std::abs(SeekBarWidget()->value() - reached / duration * 65535) <= 1; }))
                 << what << ": the thumb follows";
         };
         const double line = 1.0 / 60;

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <thread>
 
-#include "app/layout.h"
 #include "app/player_state.h"
 #include "app/volume.h"
 #include "platform/win32/classes/window.h"
@@ -101,7 +100,7 @@ TEST_F(Volume, NineThreeTimesIsSixDecibelsDownAndZeroThreeTimesTheVerySamplesAga
     InProcessPlayer& lumora = Start(8.0);
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 1.0; }, 10s));
-        ASSERT_TRUE(client->Activate(Gui([] { return Own(player.mainWindow)->NativeId(); })));
+        ASSERT_TRUE(client->Activate(MainNative()));
         ASSERT_TRUE(Keys({"9", "9", "9"}));
         EXPECT_TRUE(StepIs(3));
         EXPECT_TRUE(NoteShows(u"Volume \u22126 dB"));
@@ -135,7 +134,7 @@ TEST_F(Volume, AChangeWhileMutedIsTheLevelThatUnmutingBrings) {
     InProcessPlayer& lumora = Start(6.0);
     lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.currentPosition > 1.0; }, 10s));
-        ASSERT_TRUE(client->Activate(Gui([] { return Own(player.mainWindow)->NativeId(); })));
+        ASSERT_TRUE(client->Activate(MainNative()));
         ASSERT_TRUE(Keys({"m"}));
         EXPECT_TRUE(NoteShows(u"Muted"));
         ASSERT_TRUE(Keys({"slash", "9", "KP_Divide"}));
@@ -176,20 +175,12 @@ TEST_F(Volume, TheWheelOverTheVideoStepsTheVolume) {
     recipe.videoHeight = 240;
     std::string error;
     ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
-    run = std::make_unique<InProcessPlayer>(std::vector<std::string>{"lumora", path});
-    run->Drive([&] {
+    InProcessPlayer& lumora = InProcessPlayerTest::Start(path);
+    lumora.Drive([&] {
         ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
-        const XRect video = Gui([] {
-            RECT area = {};
-            GetClientRect(player.mainWindow, &area);
-            const ControlBox box = ComputeLayout(area.right, area.bottom, player.rowHeight, true, player.videoWidth,
-                                                 player.videoHeight)
-                                       .video;
-            return XRect{box.x, box.y, box.x + box.width, box.y + box.height};
-        });
-        const XRect window = client->ClientRect(Gui([] { return Own(player.mainWindow)->NativeId(); })).value_or(XRect{});
-        const std::string x = std::to_string(window.left + (video.left + video.right) / 2);
-        const std::string y = std::to_string(window.top + (video.top + video.bottom) / 2);
+        const XRect video = OnScreen(VideoInClient());
+        const std::string x = std::to_string((video.left + video.right) / 2);
+        const std::string y = std::to_string((video.top + video.bottom) / 2);
         ASSERT_TRUE(RunXdotool(*session, {"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "5"}));
         EXPECT_TRUE(StepIs(2)) << "two notches toward the user";
         EXPECT_TRUE(NoteShows(u"Volume \u22124 dB"));
@@ -197,5 +188,5 @@ TEST_F(Volume, TheWheelOverTheVideoStepsTheVolume) {
         EXPECT_TRUE(StepIs(1));
         EXPECT_TRUE(Gui([] { return PlayedVolume(); }) == -200);
     });
-    EXPECT_EQ(run->Run(), 0);
+    EXPECT_EQ(lumora.Run(), 0);
 }

@@ -7,7 +7,7 @@ extern "C" {
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
 #include "platform/media/audio_file/detail/audio_file_writer.h"
-#include "platform/media/audio_file/detail/loudness_meter.h"
+#include "platform/media/audio_file/loudness_meter.h"
 
 HRESULT AudioFileRenderer::Create(AudioFileTarget target, ComPtr<AudioFileRenderer>* renderer) {
     if (renderer == nullptr || target.type == nullptr) return E_POINTER;

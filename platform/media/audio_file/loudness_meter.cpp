@@ -1,5 +1,6 @@
-#include "platform/media/audio_file/detail/loudness_meter.h"
+#include "platform/media/audio_file/loudness_meter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,7 @@ double ToUnit(uint8_t value) { return (value - 128) / 128.0; }
 double ToUnit(int16_t value) { return value / 32768.0; }
 double ToUnit(int32_t value) { return value / 2147483648.0; }
 double ToUnit(float value) { return value; }
+double ToUnit(double value) { return value; }
 
 }  // namespace
 
@@ -75,6 +77,7 @@ void LoudnessMeter::Add(const uint8_t* data, int frames) {
     case AV_SAMPLE_FMT_U8: AddSamples<uint8_t>(data, frames); break;
     case AV_SAMPLE_FMT_S16: AddSamples<int16_t>(data, frames); break;
     case AV_SAMPLE_FMT_S32: AddSamples<int32_t>(data, frames); break;
+    case AV_SAMPLE_FMT_DBL: AddSamples<double>(data, frames); break;
     default: AddSamples<float>(data, frames); break;
     }
 }
@@ -88,7 +91,7 @@ void LoudnessMeter::AddSamples(const uint8_t* data, int frames) {
             Sample raw;
             std::memcpy(&raw, data + (static_cast<size_t>(frame) * count + i) * sizeof raw, sizeof raw);
             const double x = ToUnit(raw);
-            peak = std::max(peak, std::fabs(x));
+            quarterPeak = std::max(quarterPeak, std::fabs(x));
             const double z = Weighted(channels[i], x);
             energy += channels[i].weight * z * z;
         }
@@ -102,6 +105,10 @@ void LoudnessMeter::AddSamples(const uint8_t* data, int frames) {
 
 void LoudnessMeter::EndSubBlock() {
     const double quarterMean = quarterEnergy / static_cast<double>(quarterFrames);
+    recentEnergies[static_cast<size_t>(quarterCount) % recentEnergies.size()] = quarterMean;
+    recentPeaks[static_cast<size_t>(quarterCount) % recentPeaks.size()] = quarterPeak;
+    peak = std::max(peak, quarterPeak);
+    quarterPeak = 0.0;
     if (quarterCount >= 3) blocks.push_back((quarters[0] + quarters[1] + quarters[2] + quarterMean) / 4.0);
     quarters[0] = quarters[1];
     quarters[1] = quarters[2];
@@ -109,6 +116,18 @@ void LoudnessMeter::EndSubBlock() {
     ++quarterCount;
     quarterEnergy = 0.0;
     quarterFrames = 0;
+}
+
+std::optional<double> LoudnessMeter::ShortTermLoudness() const {
+    if (quarterCount < static_cast<int64_t>(recentEnergies.size())) return std::nullopt;
+    double sum = 0.0;
+    for (const double energy : recentEnergies) sum += energy;
+    return LoudnessOf(sum / static_cast<double>(recentEnergies.size()));
+}
+
+// The ring's quarters not yet measured hold 0, which no magnitude is below.
+double LoudnessMeter::RecentPeak() const {
+    return std::max(quarterPeak, *std::max_element(recentPeaks.begin(), recentPeaks.end()));
 }
 
 double LoudnessMeter::IntegratedLoudness() const {

@@ -109,6 +109,10 @@ bool PcmFormatOfMediaType(const AM_MEDIA_TYPE& type, PcmFormat* format) {
     if (type.pbFormat == nullptr || type.cbFormat < WAVEFORMAT_MIN_SIZE) return false;
     WAVEFORMATEX wave{};
     std::memcpy(&wave, type.pbFormat, WAVEFORMAT_MIN_SIZE);
+    return PcmFormatOfWaveFormat(wave, format);
+}
+
+bool PcmFormatOfWaveFormat(const WAVEFORMATEX& wave, PcmFormat* format) {
     AVSampleFormat sampleFormat = AV_SAMPLE_FMT_NONE;
     if (wave.wFormatTag == WAVE_FORMAT_PCM) {
         sampleFormat = wave.wBitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : wave.wBitsPerSample == 16 ? AV_SAMPLE_FMT_S16

@@ -41,6 +41,8 @@ HRESULT MakeAudioMediaType(const PcmFormat& format, AM_MEDIA_TYPE* type);
 // The format of a wave-format audio type, when it is one of the five interleaved layouts
 // with a sane rate and channel count; false otherwise.
 bool PcmFormatOfMediaType(const AM_MEDIA_TYPE& type, PcmFormat* format);
+// The same for a wave format block's fields up to wBitsPerSample.
+bool PcmFormatOfWaveFormat(const WAVEFORMATEX& wave, PcmFormat* format);
 
 // What an audio renderer takes, the sound device and the file writer alike: such a layout
 // with at most 8 channels, so that a file gets exactly what the device would play.

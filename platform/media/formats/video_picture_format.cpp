@@ -28,5 +28,6 @@ bool VideoPictureFormatOf(const AM_MEDIA_TYPE& type, VideoPictureFormat* format)
     format->height = bitmap.biHeight < 0 ? -bitmap.biHeight : bitmap.biHeight;
     format->bottomUp = bitmap.biHeight > 0;
     format->pixels = pixels;
+    format->frameDuration = info.AvgTimePerFrame > 0 ? info.AvgTimePerFrame : 0;
     return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/dshow/media_type.h"
+#include "platform/dshow/reference_time.h"
 
 constexpr GUID MEDIASUBTYPE_LumoraPictureTimes = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x61, 0x01}};
 
@@ -14,6 +15,7 @@ struct VideoPictureFormat {
     int height = 0;  // always positive
     bool bottomUp = false;
     bool pixels = true;  // false for the pictures' times alone
+    REFERENCE_TIME frameDuration = 0;  // as the type states it (AvgTimePerFrame); 0: none
 
     // Bytes of one picture: rows of 32-bit pixels without padding.
     long long PictureBytes() const { return 4LL * width * height; }

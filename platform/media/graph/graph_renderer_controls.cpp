@@ -42,6 +42,10 @@ HRESULT GraphBasicVideo::get_VideoWidth(LONG* width) {
     return Forward<IBasicVideo>(graph, IID_IBasicVideo, [&](IBasicVideo* video) { return video->get_VideoWidth(width); });
 }
 
+HRESULT GraphBasicVideo::get_AvgTimePerFrame(REFTIME* seconds) {
+    return Forward<IBasicVideo>(graph, IID_IBasicVideo, [&](IBasicVideo* video) { return video->get_AvgTimePerFrame(seconds); });
+}
+
 HRESULT GraphBasicVideo::get_VideoHeight(LONG* height) {
     return Forward<IBasicVideo>(graph, IID_IBasicVideo, [&](IBasicVideo* video) { return video->get_VideoHeight(height); });
 }

@@ -12,6 +12,7 @@ VideoFrame& VideoFrameSlot::Back(int width, int height) {
 void VideoFrameSlot::Publish() {
     std::lock_guard<std::mutex> guard(lock);
     std::swap(back, latest);
+    if (fresh) passedOver.fetch_add(1, std::memory_order_relaxed);
     fresh = true;
 }
 

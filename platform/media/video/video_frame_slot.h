@@ -5,6 +5,7 @@
 // for the one it showed before. Only the swaps take the lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -31,9 +32,12 @@ public:
     // Swaps the latest frame into *shown when one was published since the last call, and
     // says whether it did. GUI thread.
     bool TakeLatest(VideoFrame* shown);
+    // Published frames nobody took before the next came. Any thread.
+    int32_t FramesPassedOver() const { return passedOver.load(std::memory_order_relaxed); }
 
 private:
     std::mutex lock;
+    std::atomic<int32_t> passedOver{0};
     VideoFrame back;
     VideoFrame latest;  // guarded by lock
     bool fresh = false;  // guarded by lock

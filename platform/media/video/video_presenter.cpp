@@ -235,6 +235,7 @@ bool VideoPresenter::TakePicture(const Entry& entry, const FrameTimes& times) {
 }
 
 void VideoPresenter::Drop(Lock& guard, const FrameTimes& times) {
+    framesDropped.fetch_add(1, std::memory_order_relaxed);
     Entry entry = PopFront();
     NoteStop(times);
     guard.unlock();

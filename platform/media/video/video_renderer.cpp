@@ -29,6 +29,7 @@ VideoRenderer::~VideoRenderer() { presenter.Stop(); }
 HRESULT VideoRenderer::InnerQueryInterface(REFIID iid, void** object) {
     if (iid == IID_IBasicVideo) return HandOutInterface(static_cast<IBasicVideo*>(this), object);
     if (iid == IID_IVideoWindow) return HandOutInterface(static_cast<IVideoWindow*>(this), object);
+    if (iid == IID_IQualProp) return HandOutInterface(static_cast<IQualProp*>(this), object);
     return FilterBase::InnerQueryInterface(iid, object);
 }
 
@@ -89,6 +90,20 @@ HRESULT VideoRenderer::get_VideoWidth(LONG* width) {
     CriticalSectionLock lock(filterLock);
     if (!input->IsConnected()) return VFW_E_NOT_CONNECTED;
     *width = input->ConnectedFormat().width;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::get_AvgTimePerFrame(REFTIME* seconds) {
+    if (seconds == nullptr) return E_POINTER;
+    CriticalSectionLock lock(filterLock);
+    if (!input->IsConnected()) return VFW_E_NOT_CONNECTED;
+    *seconds = static_cast<REFTIME>(input->ConnectedFormat().frameDuration) / UNITS;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::get_FramesDroppedInRenderer(int* frames) {
+    if (frames == nullptr) return E_POINTER;
+    *frames = presenter.FramesDropped() + slot.FramesPassedOver();
     return S_OK;
 }
 

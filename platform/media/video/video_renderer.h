@@ -15,6 +15,7 @@
 
 #include "framework/filter_base.h"
 #include "platform/dshow/control.h"
+#include "platform/dshow/quality.h"
 #include "platform/media/video/detail/video_presenter.h"
 #include "platform/media/video/video_display.h"
 #include "platform/media/video/video_frame_slot.h"
@@ -28,7 +29,7 @@ constexpr CLSID CLSID_LumoraVideoRenderer = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 
 // by the caller.
 HRESULT CreateVideoRenderer(IBaseFilter** renderer);
 
-class VideoRenderer final : public FilterBase, public IBasicVideo, public IVideoWindow {
+class VideoRenderer final : public FilterBase, public IBasicVideo, public IVideoWindow, public IQualProp {
 public:
     // Makes the display for the renderer's frame slot (null: no display), which tells the
     // renderer when full screen ends.
@@ -53,9 +54,15 @@ public:
     int PinCount() override { return subtitles ? 2 : 1; }
     PinBase* PinAt(int index) override;
 
-    // The connection's size; VFW_E_NOT_CONNECTED before a connection, writing nothing.
+    // The connection's size and picture rate; VFW_E_NOT_CONNECTED before a connection, writing
+    // nothing.
+    HRESULT get_AvgTimePerFrame(REFTIME* seconds) override;
     HRESULT get_VideoWidth(LONG* width) override;
     HRESULT get_VideoHeight(LONG* height) override;
+
+    // Late frames dropped, and frames put on show that the display never took; since the
+    // renderer was made. Any thread.
+    HRESULT get_FramesDroppedInRenderer(int* frames) override;
 
     // Passed to the display; E_NOTIMPL without one.
     HRESULT put_WindowStyle(LONG style) override;

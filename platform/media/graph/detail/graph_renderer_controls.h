@@ -28,6 +28,7 @@ public:
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
+    HRESULT get_AvgTimePerFrame(REFTIME* seconds) override;
     HRESULT get_VideoWidth(LONG* width) override;
     HRESULT get_VideoHeight(LONG* height) override;
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -54,6 +55,9 @@ public:
     HRESULT Queue(IMediaSample* sample, const VideoPictureFormat& format);
     // The end of the stream, behind the frames already queued. Results as for Queue.
     HRESULT QueueEnd();
+
+    // Frames dropped for being late, since the presenter was made. Any thread.
+    int32_t FramesDropped() const { return framesDropped.load(std::memory_order_relaxed); }
 
     // Graph thread. BeginFlush drops everything queued (and any end of stream) and refuses
     // samples until EndFlush.
@@ -117,4 +121,5 @@ private:
     bool stopKnown = false;      // lastStop holds the stop time of the last frame taken
     REFERENCE_TIME lastStop = 0;
     uint64_t generation = 0;     // counts flushes and stops: a frame copied before one is stale
+    std::atomic<int32_t> framesDropped{0};
 };

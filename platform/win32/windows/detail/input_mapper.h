@@ -5,7 +5,7 @@
 // when that is a frame, a scroll bar or another program's window. Alt+Enter becomes
 // WM_SYSKEYDOWN with VK_RETURN for the layer's top-level window that has the keyboard,
 // whichever of its controls holds the focus. The player's other keys (Space, Escape, Left
-// and Right without Shift, M, F, Q, 0 and 9 alone, Ctrl+W) become WM_KEYDOWN and WM_KEYUP for
+// and Right without Shift, M, F, I, Q, 0 and 9 alone, Ctrl+W) become WM_KEYDOWN and WM_KEYUP for
 // that top-level window, carrying the Shift and Ctrl state for GetKeyState, and the keys that
 // type <, >, / and * (on the keypad or not) WM_CHAR; no control sees them. Every other key
 // stays with the focused control (a text selects and copies with Ctrl+A, Ctrl+C, Ctrl+Insert

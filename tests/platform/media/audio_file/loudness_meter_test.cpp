@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
-#include "platform/media/audio_file/detail/loudness_meter.h"
+#include "platform/media/audio_file/loudness_meter.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ TEST(LoudnessMeter, PeakIsTheLargestMagnitudeInEveryLayout) {
     const int16_t s16[] = {100, -32768, 5};
     const int32_t s32[] = {1 << 30, -(1 << 29)};
     const float flt[] = {0.25f, -0.75f};
+    const double dbl[] = {0.125, -0.625};
     const auto bytesOf = [](const void* data, size_t size) {
         const auto* begin = static_cast<const uint8_t*>(data);
         return std::vector<uint8_t>(begin, begin + size);
@@ -110,6 +112,7 @@ TEST(LoudnessMeter, PeakIsTheLargestMagnitudeInEveryLayout) {
         {AV_SAMPLE_FMT_S16, bytesOf(s16, sizeof s16), 1.0},
         {AV_SAMPLE_FMT_S32, bytesOf(s32, sizeof s32), 0.5},
         {AV_SAMPLE_FMT_FLT, bytesOf(flt, sizeof flt), 0.75},
+        {AV_SAMPLE_FMT_DBL, bytesOf(dbl, sizeof dbl), 0.625},
     };
     for (const Case& c : cases) {
         PcmFormat format = FloatFormat(8000, 1);
@@ -117,6 +120,57 @@ TEST(LoudnessMeter, PeakIsTheLargestMagnitudeInEveryLayout) {
         LoudnessMeter meter(format);
         meter.Add(c.bytes.data(), static_cast<int>(c.bytes.size()) / av_get_bytes_per_sample(c.format));
         EXPECT_DOUBLE_EQ(meter.Peak(), c.peak) << av_get_sample_fmt_name(c.format);
+    }
+}
+
+// Short-term loudness is the last 3 s alone: a sine's level once 3 s of it are in, none before
+// 3 s have been measured at all; the loudness of silence is -infinity.
+TEST(LoudnessMeter, ShortTermLoudnessIsThatOfTheLastThreeSeconds) {
+    struct Case {
+        const char* name;
+        std::vector<Segment> segments;
+        std::optional<double> loudness;
+    };
+    const double silent = -std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"under 3 s", {{2.9, -23.0}}, std::nullopt},
+        {"a sine at -23 dBFS", {{3.0, -23.0}}, -23.0},
+        {"a quiet start is forgotten", {{10.0, -36.0}, {3.05, -23.0}}, -23.0},
+        {"and a loud one", {{10.0, -10.0}, {3.05, -33.0}}, -33.0},
+        {"digital silence", {{3.0, silent}}, silent},
+    };
+    for (const int rate : {48000, 44100}) {
+        for (const Case& c : cases) {
+            const std::optional<double> measured = Measure(FloatFormat(rate, 2), c.segments, {true, true}).ShortTermLoudness();
+            ASSERT_EQ(measured.has_value(), c.loudness.has_value()) << c.name << " at " << rate;
+            if (!c.loudness) continue;
+            if (std::isinf(*c.loudness)) {
+                EXPECT_EQ(*measured, *c.loudness) << c.name;
+            } else {
+                EXPECT_NEAR(*measured, *c.loudness, 0.1) << c.name << " at " << rate;
+            }
+        }
+    }
+}
+
+// The recent peak forgets what is older than the last second and its tenth under way.
+TEST(LoudnessMeter, RecentPeakIsThePeakOfTheLastSecond) {
+    const PcmFormat format = FloatFormat(48000, 2);
+    struct Case {
+        const char* name;
+        std::vector<Segment> segments;
+        double peakDb;  // recent peak
+        double allDb;   // peak of everything
+    };
+    const Case cases[] = {
+        {"a loud start 2 s ago", {{1.0, -3.0}, {2.0, -20.0}}, -20.0, -3.0},
+        {"loud 0.5 s ago", {{1.0, -20.0}, {0.5, -3.0}, {0.5, -20.0}}, -3.0, -3.0},
+        {"the tenth under way", {{2.0, -20.0}, {0.05, -6.0}}, -6.0, -6.0},
+    };
+    for (const Case& c : cases) {
+        const LoudnessMeter meter = Measure(format, c.segments, {true, true});
+        EXPECT_NEAR(20.0 * std::log10(meter.RecentPeak()), c.peakDb, 0.01) << c.name;
+        EXPECT_NEAR(20.0 * std::log10(meter.Peak()), c.allDb, 0.01) << c.name;
     }
 }
 

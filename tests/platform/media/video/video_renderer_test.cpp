@@ -16,6 +16,7 @@
 #include "platform/com/task_memory.h"
 #include "platform/dshow/allocator.h"
 #include "platform/dshow/errors.h"
+#include "platform/dshow/quality.h"
 #include "platform/dshow/event_codes.h"
 #include "platform/dshow/video_info.h"
 #include "platform/media/formats/video_picture_format.h"
@@ -166,6 +167,9 @@ TEST_F(VideoRendererTest, AFileWithOnlyVideoRendersAndReportsItsNativeSizeAndDur
     EXPECT_EQ(video->get_VideoHeight(&height), S_OK);
     EXPECT_EQ(width, 128);
     EXPECT_EQ(height, 96);
+    REFTIME perFrame = 0;
+    EXPECT_EQ(video->get_AvgTimePerFrame(&perFrame), S_OK);
+    EXPECT_DOUBLE_EQ(perFrame, 0.1) << "the test films have 10 pictures a second";
     ComPtr<IMediaPosition> position;
     ASSERT_EQ(graph.As(IID_IMediaPosition, &position), S_OK);
     REFTIME duration = 0;
@@ -324,11 +328,13 @@ TEST_F(VideoRendererTest, WithoutADisplayThePicturesComeAsTheirTimesInBuffersWit
 }
 
 // One step of a run on the manual clock: the clock is set, then these pictures have been
-// shown (in order, from the start), and the end of the stream has or has not been reported.
+// shown (in order, from the start), the renderer reports this many dropped, and the end of
+// the stream has or has not been reported.
 struct ClockStep {
     double clockSeconds;
     std::vector<int> shown;
     bool completed;
+    int dropped;
 };
 
 struct ClockScript {
@@ -344,7 +350,8 @@ class VideoRendererClockTest : public VideoRendererTest, public testing::WithPar
 TEST_P(VideoRendererClockTest, FramesAreShownAtTheirTimeAndLateOnesDropped) {
     const ClockScript& script = GetParam();
     ManualClock* clock = AddManualClock();
-    AddRecordingRenderer();
+    ComPtr<IQualProp> quality;
+    ASSERT_EQ(AddRecordingRenderer().As(IID_IQualProp, &quality), S_OK);
     ASSERT_EQ(graph->RenderFile(Wide(Film(script.filmSeconds)).c_str(), nullptr), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
     for (const ClockStep& step : script.steps) {
@@ -355,6 +362,9 @@ TEST_P(VideoRendererClockTest, FramesAreShownAtTheirTimeAndLateOnesDropped) {
         const bool completed = WaitForEvent(graph.Get(), EC_COMPLETE, step.completed ? 5000 : 150);
         EXPECT_EQ(ShownPictures(), step.shown) << "at " << step.clockSeconds << " s";
         EXPECT_EQ(completed, step.completed) << "at " << step.clockSeconds << " s";
+        int dropped = -1;
+        EXPECT_EQ(quality->get_FramesDroppedInRenderer(&dropped), S_OK);
+        EXPECT_EQ(dropped, step.dropped) << "at " << step.clockSeconds << " s";
     }
     for (const ShownFrame& frame : Shown()) {
         EXPECT_TRUE(frame.reading.coloursInPlace);
@@ -379,13 +389,15 @@ TEST_P(VideoRendererClockTest, WithoutADisplayTheEndComesAtTheSameTime) {
 INSTANTIATE_TEST_SUITE_P(Scripts, VideoRendererClockTest,
     testing::Values(
         ClockScript{"EachInItsTurn", 0.5,
-                    {{0.0, {0}, false}, {0.1, {0, 1}, false}, {0.25, {0, 1, 2}, false}, {0.3, {0, 1, 2, 3}, false},
-                     {0.45, {0, 1, 2, 3, 4}, false}, {0.5, {0, 1, 2, 3, 4}, true}}},
+                    {{0.0, {0}, false, 0}, {0.1, {0, 1}, false, 0}, {0.25, {0, 1, 2}, false, 0},
+                     {0.3, {0, 1, 2, 3}, false, 0}, {0.45, {0, 1, 2, 3, 4}, false, 0}, {0.5, {0, 1, 2, 3, 4}, true, 0}}},
         ClockScript{"LateFramesAreDropped", 1.0,
-                    {{0.0, {0}, false}, {0.15, {0, 1}, false}, {0.55, {0, 1, 5}, false}, {0.95, {0, 1, 5, 9}, false},
-                     {1.0, {0, 1, 5, 9}, true}}},
+                    {{0.0, {0}, false, 0}, {0.15, {0, 1}, false, 0}, {0.55, {0, 1, 5}, false, 3},
+                     {0.95, {0, 1, 5, 9}, false, 6}, {1.0, {0, 1, 5, 9}, true, 6}}},
+        // The last picture, late too, is dropped once the one before it has been shown.
         ClockScript{"ALateFrameIsShownAfterHalfASecondWithout", 1.0,
-                    {{0.0, {0}, false}, {0.15, {0, 1}, false}, {0.75, {0, 1, 2, 7}, false}, {5.0, {0, 1, 2, 7, 8}, true}}}),
+                    {{0.0, {0}, false, 0}, {0.15, {0, 1}, false, 0}, {0.75, {0, 1, 2, 7}, false, 4},
+                     {5.0, {0, 1, 2, 7, 8}, true, 5}}}),
     [](const testing::TestParamInfo<ClockScript>& info) { return std::string(info.param.name); });
 
 TEST_F(VideoRendererTest, PlaysToTheEndOnTheSystemClockInOrderAndCompletesOnce) {

@@ -1,9 +1,12 @@
-// The sample peak and the integrated loudness (ITU-R BS.1770: K-weighting, 400 ms blocks
-// every 100 ms, the absolute gate at -70 LUFS and the relative gate 10 LU below) of
-// interleaved sound. One thread at a time.
+// The sample peak and the loudness (ITU-R BS.1770: K-weighting, 400 ms blocks every 100 ms;
+// integrated with the absolute gate at -70 LUFS and the relative gate 10 LU below, and
+// short-term over the last 3 s) of interleaved sound. One thread at a time.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 extern "C" {
@@ -14,7 +17,7 @@ extern "C" {
 
 class LoudnessMeter {
 public:
-    // For sound in `format` (packed u8, s16, s32 or flt); the speakers weigh as the
+    // For sound in `format` (packed u8, s16, s32, flt or dbl); the speakers weigh as the
     // standard says: surround channels 1.41, the low-frequency channel not at all.
     explicit LoudnessMeter(const PcmFormat& format);
 
@@ -22,9 +25,15 @@ public:
     void Add(const uint8_t* data, int frames);
 
     // The largest sample magnitude so far, 1.0 at full scale.
-    double Peak() const { return peak; }
+    double Peak() const { return std::max(peak, quarterPeak); }
     // Integrated loudness in LUFS; -infinity when no block passes the absolute gate.
     double IntegratedLoudness() const;
+    // The loudness of the last 3 s (30 tenths of a second), ungated, in LUFS (-infinity for
+    // silence); none before 3 s have been measured.
+    std::optional<double> ShortTermLoudness() const;
+    // The largest sample magnitude of the last second (its ten tenths and the tenth under
+    // way), 1.0 at full scale.
+    double RecentPeak() const;
 
 private:
     struct Biquad {
@@ -50,6 +59,11 @@ private:
     // Weighted energy of the current 100 ms quarter and of the last three.
     double quarterEnergy = 0.0;
     double quarters[3] = {};
+    // The last 30 quarters' mean energies and the last 10 quarters' peaks, each ring indexed
+    // by the quarter's number; the peak of the quarter under way.
+    std::array<double, 30> recentEnergies{};
+    std::array<double, 10> recentPeaks{};
+    double quarterPeak = 0.0;
     int64_t quarterCount = 0;     // quarters finished
     int64_t quarterFrames = 0;    // frames in the current quarter
     int64_t framesSeen = 0;
