@@ -47,6 +47,9 @@ struct PlayerState {
     bool subtitlesShown = true;
 
     bool hasAudio = false;
+    // The sound has played to its end (EC_SOUND_ENDED) since the last seek: the pictures
+    // may go on without it.
+    bool audioEnded = false;
     int32_t videoWidth = 0;
     int32_t videoHeight = 0;
     bool hasVideo = false;
