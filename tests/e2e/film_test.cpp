@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/controls.h"
@@ -249,6 +250,29 @@ TEST_F(Film, ABitmapSubtitleShowsItsPictureWhereTheFilePutsIt) {
         Screenshot("film_bitmap_subtitle.png", picture);
         SeekWhilePaused(kLineStop);
         EXPECT_TRUE(StaysAway(kGreen));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+// A film brings the font its style names: with fontconfig knowing no fonts at all, the one
+// attached to the Matroska file draws the line.
+TEST_F(Film, TheFontAFilmBringsDrawsItsLines) {
+    std::ofstream(scratch.File("fonts.conf")) << "<?xml version=\"1.0\"?><fontconfig><cachedir>" << scratch.Path()
+                                              << "</cachedir></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", scratch.File("fonts.conf").c_str(), 1);
+    FilmRecipe recipe = DarkFilm();
+    TextSubtitleTrack track = TextTrack("ass", {{kLineStart, kLineStop, kBlocks}});
+    track.header = PlainAssHeader(kPictureWidth, kPictureHeight);
+    track.isDefault = true;
+    recipe.text = {track};
+    recipe.fonts = {{"DejaVuSans.ttf", ReadBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}};
+    ASSERT_FALSE(recipe.fonts[0].data.empty());
+    InProcessPlayer& lumora = StartFilm("fonts.mkv", recipe);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 0.3; }, 10s));
+        Pause();
+        SeekWhilePaused(2.0);
+        EXPECT_TRUE(Shows(kWhite));
     });
     EXPECT_EQ(lumora.Run(), 0);
 }
