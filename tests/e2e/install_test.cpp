@@ -95,7 +95,7 @@ TEST_F(Install, TheDesktopEntryAndTheMetadataPassTheirValidators) {
 TEST_F(Install, TheDesktopEntryNamesTheIdAndCanonicalMediaTypes) {
     const std::string id = LUMORA_APP_ID;
     const std::string entry = ReadFileText(Installed("share/applications/" + id + ".desktop"));
-    EXPECT_EQ(EntryValue(entry, "Exec"), "lumora %f");
+    EXPECT_EQ(EntryValue(entry, "Exec"), "lumora --desktop %F");
     EXPECT_EQ(EntryValue(entry, "TryExec"), "lumora");
     EXPECT_EQ(EntryValue(entry, "Icon"), id);
     EXPECT_EQ(EntryValue(entry, "StartupWMClass"), id);
