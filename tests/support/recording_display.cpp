@@ -8,6 +8,8 @@
 namespace {
 
 std::atomic<IReferenceClock*> recordingClock{nullptr};
+std::atomic<int> shownWidth{0};
+std::atomic<int> shownHeight{0};
 
 std::mutex& RecordLock() {
     static std::mutex lock;
@@ -22,10 +24,16 @@ std::vector<RecordedFrame>& Frames() {
 }  // namespace
 
 std::unique_ptr<VideoDisplay> RecordingDisplay::Make(VideoFrameSlot& slot, FullScreenLeft) {
+    slot.SetShownSize(shownWidth.load(), shownHeight.load());
     return std::make_unique<RecordingDisplay>(slot);
 }
 
 void RecordingDisplay::UseClock(IReferenceClock* clock) { recordingClock = clock; }
+
+void RecordingDisplay::UseShownSize(int width, int height) {
+    shownWidth = width;
+    shownHeight = height;
+}
 
 std::vector<RecordedFrame> RecordingDisplay::Recorded() {
     std::lock_guard<std::mutex> guard(RecordLock());

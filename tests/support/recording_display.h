@@ -27,6 +27,9 @@ public:
     // The clock to read as frames come; held without a reference, so clear it (null) before
     // the clock goes.
     static void UseClock(IReferenceClock* clock);
+    // The size the displays made from now on show pictures at; 0 by 0 (as at first) for the
+    // pictures' own size.
+    static void UseShownSize(int width, int height);
     static std::vector<RecordedFrame> Recorded();
     static void Forget();
 

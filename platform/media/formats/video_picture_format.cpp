@@ -3,18 +3,40 @@
 #include <cstring>
 
 #include "platform/dshow/video_info.h"
+#include "platform/media/formats/decoded_picture.h"
 
 namespace {
 
 // Far beyond any real picture, and small enough that a picture's bytes fit an int32 length.
 constexpr LONG kMaxSide = 16384;
 
+bool ContentOf(const GUID& subtype, PictureContent* content) {
+    if (subtype == MEDIASUBTYPE_RGB32) {
+        *content = PictureContent::Pixels;
+    } else if (subtype == MEDIASUBTYPE_LumoraDecodedPicture) {
+        *content = PictureContent::Decoded;
+    } else if (subtype == MEDIASUBTYPE_LumoraPictureTimes) {
+        *content = PictureContent::Times;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
+long long VideoPictureFormat::SampleBytes() const {
+    switch (content) {
+    case PictureContent::Pixels: return PictureBytes();
+    case PictureContent::Decoded: return kDecodedPictureBytes;
+    case PictureContent::Times: return 0;
+    }
+    return 0;
+}
+
 bool VideoPictureFormatOf(const AM_MEDIA_TYPE& type, VideoPictureFormat* format) {
-    const bool pixels = type.subtype == MEDIASUBTYPE_RGB32;
-    if (type.majortype != MEDIATYPE_Video || (!pixels && type.subtype != MEDIASUBTYPE_LumoraPictureTimes) ||
-        type.formattype != FORMAT_VideoInfo) {
+    PictureContent content = PictureContent::Pixels;
+    if (type.majortype != MEDIATYPE_Video || !ContentOf(type.subtype, &content) || type.formattype != FORMAT_VideoInfo) {
         return false;
     }
     if (type.pbFormat == nullptr || type.cbFormat < sizeof(VIDEOINFOHEADER)) return false;
@@ -27,7 +49,7 @@ bool VideoPictureFormatOf(const AM_MEDIA_TYPE& type, VideoPictureFormat* format)
     format->width = bitmap.biWidth;
     format->height = bitmap.biHeight < 0 ? -bitmap.biHeight : bitmap.biHeight;
     format->bottomUp = bitmap.biHeight > 0;
-    format->pixels = pixels;
+    format->content = content;
     format->frameDuration = info.AvgTimePerFrame > 0 ? info.AvgTimePerFrame : 0;
     return true;
 }

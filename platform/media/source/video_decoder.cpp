@@ -1,5 +1,8 @@
 #include "platform/media/source/detail/video_decoder.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/dshow/errors.h"
 #include "platform/media/source/ffmpeg_error.h"
 
@@ -7,6 +10,15 @@ namespace {
 
 // The picture time of a stream that gives no rate: 25 pictures a second.
 constexpr REFERENCE_TIME kDefaultFrameDuration = UNITS / 25;
+
+// Each frame thread holds a picture of its own in flight, so memory grows with their number;
+// four decode 4K H.264 several times faster than it plays.
+constexpr unsigned kMostFrameThreads = 4;
+
+int FrameThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, kMostFrameThreads));
+}
 
 REFERENCE_TIME AverageFrameDuration(const AVStream& stream) {
     for (const AVRational rate : {stream.avg_frame_rate, stream.r_frame_rate}) {
@@ -25,8 +37,8 @@ HRESULT VideoDecoder::Create(MediaFile& file, int stream, std::unique_ptr<VideoD
     CodecContextOwner context(avcodec_alloc_context3(codec));
     if (!context) return E_OUTOFMEMORY;
     int result = avcodec_parameters_to_context(context.get(), parameters);
-    // Pictures cost: one decoding thread per core.
-    context->thread_count = 0;
+    context->thread_count = FrameThreads();
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     context->pkt_timebase = file.Stream(stream)->time_base;
     if (result >= 0) result = avcodec_open2(context.get(), codec, nullptr);
     if (result < 0) return ResultFromFfmpeg(result);
@@ -41,7 +53,7 @@ HRESULT VideoDecoder::Create(MediaFile& file, int stream, std::unique_ptr<VideoD
 VideoDecoder::VideoDecoder(MediaFile& file, int stream, CodecContextOwner opened)
     : file(file), stream(stream), codec(std::move(opened)), packet(av_packet_alloc()), frame(av_frame_alloc()),
       width(file.Stream(stream)->codecpar->width), height(file.Stream(stream)->codecpar->height),
-      converter(width, height), frameDuration(AverageFrameDuration(*file.Stream(stream))) {}
+      frameDuration(AverageFrameDuration(*file.Stream(stream))) {}
 
 VideoDecoder::~VideoDecoder() = default;
 
@@ -93,4 +105,4 @@ void VideoDecoder::Feed() {
 
 bool VideoDecoder::CanConvert() const { return PictureConverter::CanConvert(*frame); }
 
-bool VideoDecoder::Convert(uint8_t* target, int stride) { return converter.Convert(*frame, target, stride); }
+bool VideoDecoder::Convert(uint8_t* target, int stride) { return converter.Convert(*frame, width, height, target, stride); }

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <thread>
 
 #include "platform/dshow/errors.h"
+#include "platform/media/formats/decoded_picture.h"
 
 namespace {
 
@@ -14,22 +15,19 @@ constexpr REFERENCE_TIME kLongestWait = UNITS / 20;
 // A late frame is shown anyway once nothing has been shown for this long.
 constexpr REFERENCE_TIME kFreezeLimit = UNITS / 2;
 
-// The sample's picture; null when it holds less than one.
-const BYTE* PictureOf(IMediaSample* sample, const VideoPictureFormat& format) {
+// The picture is converted on a few threads, so that a large one is shown little later than due.
+constexpr unsigned kMostConverterThreads = 4;
+
+int ConverterThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, kMostConverterThreads));
+}
+
+// The RGB32 rows of a sample; null when it holds less than one picture.
+const BYTE* RowsOf(IMediaSample* sample, const VideoPictureFormat& format) {
     BYTE* data = nullptr;
     if (FAILED(sample->GetPointer(&data)) || data == nullptr) return nullptr;
     return sample->GetActualDataLength() < format.PictureBytes() ? nullptr : data;
-}
-
-// Copies a picture of `format` into `frame` as top-down rows with opaque pixels.
-void CopyPicture(const BYTE* data, const VideoPictureFormat& format, VideoFrame* frame) {
-    const size_t rowPixels = static_cast<size_t>(format.width);
-    for (int y = 0; y < format.height; ++y) {
-        const int sourceRow = format.bottomUp ? format.height - 1 - y : y;
-        std::memcpy(frame->pixels.data() + rowPixels * y, data + rowPixels * 4 * sourceRow, rowPixels * 4);
-    }
-    // The fourth byte of RGB32 is undefined; the window draws it as opacity.
-    for (uint32_t& pixel : frame->pixels) pixel |= 0xFF000000u;
 }
 
 }  // namespace
@@ -42,7 +40,8 @@ VideoPresenter::FrameTimes VideoPresenter::TimesOf(IMediaSample* sample) {
 }
 
 VideoPresenter::VideoPresenter(VideoFrameSlot* slot, std::function<void()> framePublished, std::function<void()> streamEnded)
-    : slot(slot), framePublished(std::move(framePublished)), streamEnded(std::move(streamEnded)) {}
+    : slot(slot), framePublished(std::move(framePublished)), streamEnded(std::move(streamEnded)),
+      converter(ConverterThreads()), rows(av_frame_alloc()) {}
 
 VideoPresenter::~VideoPresenter() { Stop(); }
 
@@ -206,7 +205,7 @@ void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& tim
     const bool taken = TakePicture(entry, times);
     entry.sample.Reset();
     guard.lock();
-    // A flush or a stop while copying makes the frame stale.
+    // A flush or a stop while converting makes the frame stale.
     if (!taken || seen != generation) return;
     shownAny = true;
     lastShownAt = now;
@@ -223,15 +222,38 @@ void VideoPresenter::Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& tim
 }
 
 bool VideoPresenter::TakePicture(const Entry& entry, const FrameTimes& times) {
+    const VideoPictureFormat& format = entry.format;
     // The times alone carry no picture: enough when nothing shows it, nothing to show.
-    if (!entry.format.pixels) return slot == nullptr;
-    const BYTE* picture = PictureOf(entry.sample.Get(), entry.format);
+    if (format.content == PictureContent::Times) return slot == nullptr;
+    const AVFrame* picture = PictureIn(entry);
     if (picture == nullptr) return false;
     if (slot == nullptr) return true;
-    VideoFrame& frame = slot->Back(entry.format.width, entry.format.height);
-    CopyPicture(picture, entry.format, &frame);
+    int width = format.width;
+    int height = format.height;
+    slot->ShownSizeFor(&width, &height);
+    VideoFrame& frame = slot->Back(width, height);
+    if (!converter.Convert(*picture, width, height, reinterpret_cast<uint8_t*>(frame.pixels.data()), width * 4)) return false;
+    frame.pictureWidth = format.width;
+    frame.pictureHeight = format.height;
     frame.start = times.valid ? times.start : 0;
     return true;
+}
+
+const AVFrame* VideoPresenter::PictureIn(const Entry& entry) {
+    if (entry.format.content == PictureContent::Decoded) return DecodedPictureOf(entry.sample.Get());
+    const BYTE* data = RowsOf(entry.sample.Get(), entry.format);
+    if (data == nullptr || !rows) return nullptr;
+    // The fourth byte of RGB32 is undefined: the converter reads it as padding and writes 255.
+    const int rowBytes = entry.format.width * 4;
+    AVFrame& frame = *rows;
+    frame.format = AV_PIX_FMT_BGR0;
+    frame.width = entry.format.width;
+    frame.height = entry.format.height;
+    BYTE* first = const_cast<BYTE*>(data);
+    if (entry.format.bottomUp) first += static_cast<size_t>(rowBytes) * (entry.format.height - 1);
+    frame.data[0] = first;
+    frame.linesize[0] = entry.format.bottomUp ? -rowBytes : rowBytes;
+    return &frame;
 }
 
 void VideoPresenter::Drop(Lock& guard, const FrameTimes& times) {

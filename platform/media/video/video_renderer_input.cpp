@@ -11,7 +11,7 @@ VideoRendererInput::VideoRendererInput(VideoRenderer* renderer, CriticalSection*
 HRESULT VideoRendererInput::VetMediaType(const AM_MEDIA_TYPE* type) {
     VideoPictureFormat format;
     if (type == nullptr || !VideoPictureFormatOf(*type, &format)) return VFW_E_TYPE_NOT_ACCEPTED;
-    return format.pixels || !showsPictures ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+    return format.content != PictureContent::Times || !showsPictures ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
 }
 
 HRESULT VideoRendererInput::AdoptMediaType(const AM_MEDIA_TYPE* type) {

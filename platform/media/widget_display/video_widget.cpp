@@ -6,24 +6,34 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/media/subtitles/subtitle_compositor.h"
 
 VideoWidget::VideoWidget(const VideoFrame& frame, SubtitleCompositor& subtitles, Scaling scaling, InputHandler input,
-                         QWidget* parent)
-    : QWidget(parent), frame(frame), subtitles(subtitles), scaling(scaling), input(std::move(input)) {
+                         std::function<void()> resized, QWidget* parent)
+    : QWidget(parent), frame(frame), subtitles(subtitles), scaling(scaling), input(std::move(input)),
+      resized(std::move(resized)) {
     // Every pixel is painted, so Qt need not clear the widget first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QRect VideoWidget::PictureRect() const {
-    if (scaling == Scaling::Fill || frame.Empty()) return rect();
-    const double scale = std::min(static_cast<double>(width()) / frame.width, static_cast<double>(height()) / frame.height);
-    const int shownWidth = static_cast<int>(std::lround(frame.width * scale));
-    const int shownHeight = static_cast<int>(std::lround(frame.height * scale));
+    if (scaling == Scaling::Fill || frame.Empty() || frame.pictureWidth <= 0 || frame.pictureHeight <= 0) return rect();
+    const double scale = std::min(static_cast<double>(width()) / frame.pictureWidth,
+                                  static_cast<double>(height()) / frame.pictureHeight);
+    const int shownWidth = static_cast<int>(std::lround(frame.pictureWidth * scale));
+    const int shownHeight = static_cast<int>(std::lround(frame.pictureHeight * scale));
     return QRect((width() - shownWidth) / 2, (height() - shownHeight) / 2, shownWidth, shownHeight);
+}
+
+QSize VideoWidget::ShownSize() const {
+    if (scaling == Scaling::Fit && frame.Empty()) return QSize();
+    const QSize picture = PictureRect().size();
+    const qreal ratio = devicePixelRatioF();
+    return QSize(static_cast<int>(std::lround(picture.width() * ratio)), static_cast<int>(std::lround(picture.height() * ratio)));
 }
 
 void VideoWidget::paintEvent(QPaintEvent*) {
@@ -33,19 +43,25 @@ void VideoWidget::paintEvent(QPaintEvent*) {
         return;
     }
     const QRect picture = PictureRect();
-    if (picture != rect()) painter.fillRect(rect(), Qt::black);
+    for (const QRect& bar : QRegion(rect()).subtracted(QRegion(picture))) painter.fillRect(bar, Qt::black);
     // The frame's memory as it is: the image borrows it for this paint only.
-    const QImage image(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width, frame.height, frame.width * 4,
-                       QImage::Format_RGB32);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(picture, image);
+    QImage image(reinterpret_cast<const uchar*>(frame.pixels.data()), frame.width, frame.height, frame.width * 4,
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatioF());
+    if (QSize(frame.width, frame.height) == ShownSize()) {
+        painter.drawImage(picture.topLeft(), image);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(picture, image);
+    }
     DrawSubtitles(painter, picture);
 }
 
 // The scene's canvas covers the picture: text is laid out at the picture's size on screen,
 // bitmap subtitles are scaled from their own canvas.
 void VideoWidget::DrawSubtitles(QPainter& painter, const QRect& picture) {
-    const SubtitleScene& scene = subtitles.SceneAt(frame.start, frame.width, frame.height, picture.width(), picture.height());
+    const SubtitleScene& scene =
+        subtitles.SceneAt(frame.start, frame.pictureWidth, frame.pictureHeight, picture.width(), picture.height());
     if (scene.canvasWidth <= 0 || scene.canvasHeight <= 0) return;
     const double across = static_cast<double>(picture.width()) / scene.canvasWidth;
     const double down = static_cast<double>(picture.height()) / scene.canvasHeight;
@@ -67,6 +83,10 @@ void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event) { Hand(event); }
 void VideoWidget::keyPressEvent(QKeyEvent* event) { Hand(event); }
 void VideoWidget::keyReleaseEvent(QKeyEvent* event) { Hand(event); }
 void VideoWidget::wheelEvent(QWheelEvent* event) { Hand(event); }
+
+void VideoWidget::resizeEvent(QResizeEvent*) {
+    if (resized) resized();
+}
 
 void VideoWidget::closeEvent(QCloseEvent* event) {
     if (input(*event)) event->ignore();

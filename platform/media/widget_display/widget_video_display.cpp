@@ -96,7 +96,9 @@ bool WidgetVideoDisplay::EnsureChild() {
     if (child) return true;
     if (!EnsureVideoApplication()) return false;
     EnsureNotifier();
-    child = new VideoWidget(shown, subtitles, VideoWidget::Scaling::Fill, [this](QEvent& event) { return Forward(event); }, nullptr);
+    child = new VideoWidget(
+        shown, subtitles, VideoWidget::Scaling::Fill, [this](QEvent& event) { return Forward(event); },
+        [this] { UpdateShownSize(); }, nullptr);
     PlaceChild(OwnerWidget());
     ShowLatest();
     return true;
@@ -178,7 +180,9 @@ HRESULT WidgetVideoDisplay::SetFullScreen(bool on) {
     if (!EnsureVideoApplication()) return E_FAIL;
     EnsureNotifier();
     if (!full) {
-        full = new VideoWidget(shown, subtitles, VideoWidget::Scaling::Fit, [this](QEvent& event) { return Forward(event); }, nullptr);
+        full = new VideoWidget(
+            shown, subtitles, VideoWidget::Scaling::Fit, [this](QEvent& event) { return Forward(event); },
+            [this] { UpdateShownSize(); }, nullptr);
         full->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         full->setFocusPolicy(Qt::StrongFocus);
     }
@@ -191,6 +195,7 @@ HRESULT WidgetVideoDisplay::SetFullScreen(bool on) {
     if (child) child->hide();
     TakeOverlays();
     ShowLatest();
+    UpdateShownSize();
     return S_OK;
 }
 
@@ -201,6 +206,7 @@ void WidgetVideoDisplay::LeaveFullScreen() {
     ReturnOverlays();
     if (full) full->hide();
     if (child) child->setVisible(visible);
+    UpdateShownSize();
     if (fullScreenLeft) fullScreenLeft();
 }
 
@@ -239,7 +245,16 @@ void WidgetVideoDisplay::FrameReady() {
 
 void WidgetVideoDisplay::ShowLatest() {
     updatePending = false;
-    if (slot.TakeLatest(&shown)) Redraw();
+    if (!slot.TakeLatest(&shown)) return;
+    Redraw();
+    // The first picture tells the aspect a picture fitted into the widget has.
+    UpdateShownSize();
+}
+
+void WidgetVideoDisplay::UpdateShownSize() {
+    VideoWidget* showing = fullScreen ? full.data() : child.data();
+    const QSize size = showing != nullptr ? showing->ShownSize() : QSize();
+    slot.SetShownSize(size.width(), size.height());
 }
 
 void WidgetVideoDisplay::SubtitlesChanged() {

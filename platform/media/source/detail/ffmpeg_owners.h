@@ -1,5 +1,6 @@
 // Owners of the FFmpeg objects the media source uses, so that no path out of a function leaks
-// one. Each frees its object with the library's own release call.
+// one. Each frees its object with the library's own release call; the frames' owner is the
+// pictures' own (FrameOwner).
 #pragma once
 
 #include <memory>
@@ -10,6 +11,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/media/formats/picture_owners.h"
+
 struct InputFormatDeleter {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
@@ -19,9 +22,6 @@ struct CodecContextDeleter {
 struct PacketDeleter {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
 struct ResamplerDeleter {
     void operator()(SwrContext* context) const { swr_free(&context); }
 };
@@ -29,5 +29,4 @@ struct ResamplerDeleter {
 using InputFormatOwner = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
 using CodecContextOwner = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using PacketOwner = std::unique_ptr<AVPacket, PacketDeleter>;
-using FrameOwner = std::unique_ptr<AVFrame, FrameDeleter>;
 using ResamplerOwner = std::unique_ptr<SwrContext, ResamplerDeleter>;

@@ -1,7 +1,7 @@
-// Decodes the video stream of a media file into RGB32 pictures at the stream's native size (a
-// picture of another size in the middle of the stream is scaled to it) in the colours the
-// stream states, with the media time each one starts and stops at. Used by one streaming
-// thread at a time.
+// Decodes the video stream of a media file, on a few frame threads of FFmpeg's, into pictures
+// with the media time each one starts and stops at: as the decoder made them, or as RGB32
+// pictures at the stream's native size (a picture of another size in the middle of the stream
+// is scaled to it) in the colours the stream states. Used by one streaming thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include "platform/media/source/detail/ffmpeg_owners.h"
 #include "platform/media/source/detail/media_file.h"
-#include "platform/media/source/detail/picture_converter.h"
+#include "platform/media/formats/picture_converter.h"
 
 class VideoDecoder {
 public:
@@ -37,6 +37,9 @@ public:
     // Whether the picture that Next decoded is one Convert takes: it has a size, in a pixel
     // format the scaler reads. Converts nothing.
     bool CanConvert() const;
+    // The picture that Next decoded, as the decoder made it; valid until the next call of Next
+    // or Restart (a reference to it lasts longer).
+    const AVFrame& Picture() const { return *frame; }
 
     // After MediaFile::Seek: forgets what the decoder holds and drops the pictures that end
     // before `position` (media time), so the first one shown is the one on screen there.

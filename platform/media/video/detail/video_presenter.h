@@ -1,8 +1,10 @@
 // The video renderer's presenting thread. The input pin queues samples on the streaming
 // thread; this thread shows each one when its start time comes on the reference clock (the
-// Run start time plus the sample's start) by copying it into the frame slot, and drops a
-// frame whose time is already over instead of falling behind. Without a slot (nothing shows
-// the pictures) frames are shown and dropped by the same rules, only not copied. Only when
+// Run start time plus the sample's start) by converting it into the frame slot, once, at the
+// size the display shows it at, and drops a frame whose time is already over instead of
+// falling behind: a decoded picture that is dropped is never converted. Without a slot
+// (nothing shows the pictures) frames are shown and dropped by the same rules, only not
+// converted. Only when
 // nothing has been shown for half a second is a late frame shown anyway, so a decoder that
 // cannot keep up still moves the picture. While paused the first frame after a start or a flush is shown at
 // once and the rest wait. The end of the stream is reported once the last frame's stop time
@@ -24,13 +26,14 @@
 #include "platform/com/com_ptr.h"
 #include "platform/dshow/filter.h"
 #include "platform/dshow/media_sample.h"
+#include "platform/media/formats/picture_converter.h"
 #include "platform/media/formats/video_picture_format.h"
 #include "platform/media/video/video_frame_slot.h"
 
 class VideoPresenter {
 public:
     // `slot` outlives the presenter; null when nothing shows the pictures, which are then
-    // timed as ever but not copied. Both calls come on the presenting thread without any lock
+    // timed as ever but not converted. Both calls come on the presenting thread without any lock
     // held and must not call back into the presenter: `framePublished` after each frame put
     // into the slot, `streamEnded` once per stream when the end has been reached.
     VideoPresenter(VideoFrameSlot* slot, std::function<void()> framePublished, std::function<void()> streamEnded);
@@ -84,9 +87,11 @@ private:
     void FinishWhenDue(Lock& guard);
     // Both take the head of the queue; `now` is the stream time at which it is shown.
     void Show(Lock& guard, REFERENCE_TIME now, const FrameTimes& times);
-    // Without the lock: puts the entry's picture into the slot's back frame; false when the
-    // sample holds less than its format promises.
+    // Without the lock: converts the entry's picture into the slot's back frame, at the size the
+    // display shows it at; false when the sample holds less than its format promises.
     bool TakePicture(const Entry& entry, const FrameTimes& times);
+    // The entry's picture as the converter reads it; null when the sample holds none.
+    const AVFrame* PictureIn(const Entry& entry);
     void Drop(Lock& guard, const FrameTimes& times);
     void NoteStop(const FrameTimes& times);
     static FrameTimes TimesOf(IMediaSample* sample);
@@ -120,6 +125,9 @@ private:
     REFERENCE_TIME lastShownAt = 0;
     bool stopKnown = false;      // lastStop holds the stop time of the last frame taken
     REFERENCE_TIME lastStop = 0;
-    uint64_t generation = 0;     // counts flushes and stops: a frame copied before one is stale
+    uint64_t generation = 0;     // counts flushes and stops: a frame converted before one is stale
     std::atomic<int32_t> framesDropped{0};
+    // The presenting thread's own.
+    PictureConverter converter;
+    FrameOwner rows;  // how the converter reads a sample of RGB32 rows
 };

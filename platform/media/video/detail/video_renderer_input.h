@@ -1,5 +1,6 @@
-// The video renderer's input pin: takes RGB32 pictures (VideoPictureFormatOf), and, for a
-// renderer that shows its pictures nowhere, their times alone as well; queues each received
+// The video renderer's input pin: takes decoded pictures and RGB32 pictures
+// (VideoPictureFormatOf), and, for a renderer that shows its pictures nowhere, their times
+// alone as well; queues each received
 // sample for the presenter. Receive and EndOfStream run on the streaming thread, the flushes
 // and connection calls on the graph thread.
 #pragma once

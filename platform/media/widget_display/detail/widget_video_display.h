@@ -11,7 +11,8 @@
 // Widgets (and, when the process has none, the Qt application) are made only when something
 // is to be shown, so a graph that nobody asks to show its video opens no window; automatic
 // showing when the renderer starts needs an application the process already has. Pictures
-// reach the GUI thread through the frame slot and one queued call at a time.
+// reach the GUI thread through the frame slot and one queued call at a time, converted to the
+// size of the widget that shows them, which the display tells the slot whenever it changes.
 #pragma once
 
 #include <QPointer>
@@ -62,6 +63,9 @@ private:
     QWidget* OwnerWidget() const;
     QScreen* OwnerScreen() const;
     void ShowLatest();
+    // Tells the presenter the size the video is drawn at now, so that it converts each
+    // picture to that size.
+    void UpdateShownSize();
     // Any thread: the subtitles changed, so the picture is drawn again.
     void SubtitlesChanged();
     void Redraw();

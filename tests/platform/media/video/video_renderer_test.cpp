@@ -222,9 +222,10 @@ struct TypeCase {
     bool withoutDisplay;  // ... and by one without
 };
 
-TEST_F(VideoRendererTest, TheInputTakesRgb32PicturesOfSensibleSizesAndWithoutADisplayTheirTimesAlone) {
+TEST_F(VideoRendererTest, TheInputTakesDecodedAndRgb32PicturesOfSensibleSizesAndWithoutADisplayTheirTimesAlone) {
     const GUID kOther = MEDIASUBTYPE_PCM;
     const GUID kTimes = MEDIASUBTYPE_LumoraPictureTimes;
+    const GUID kDecoded = MEDIASUBTYPE_LumoraDecodedPicture;
     const TypeCase cases[] = {
         {"top-down", MEDIASUBTYPE_RGB32, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true, true},
         {"bottom-up", MEDIASUBTYPE_RGB32, 640, 480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true, true},
@@ -241,6 +242,9 @@ TEST_F(VideoRendererTest, TheInputTakesRgb32PicturesOfSensibleSizesAndWithoutADi
         {"times bottom-up", kTimes, 640, 480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, true},
         {"times too wide", kTimes, 16385, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, false},
         {"times short format", kTimes, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER) - 1, false, false},
+        {"decoded", kDecoded, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), true, true},
+        {"decoded too wide", kDecoded, 16385, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER), false, false},
+        {"decoded short format", kDecoded, 640, -480, 32, BI_RGB, sizeof(VIDEOINFOHEADER) - 1, false, false},
     };
     // This program links no display, so the catalogue's renderer has none.
     ComPtr<IBaseFilter> without;
@@ -261,7 +265,7 @@ TEST_F(VideoRendererTest, TheInputTakesRgb32PicturesOfSensibleSizesAndWithoutADi
     }
 }
 
-TEST_F(VideoRendererTest, TheSourceOffersThePicturesTimesAloneThenTheirPixelsAtItsNativeSizeOnly) {
+TEST_F(VideoRendererTest, TheSourceOffersThePicturesTimesAloneThenTheDecodedPicturesThenTheirPixelsAtItsNativeSizeOnly) {
     ComPtr<IBaseFilter> source;
     ASSERT_EQ(CreateMediaSource(Wide(Film(0.5)).c_str(), source.Put()), S_OK);
     ComPtr<IPin> output;
@@ -279,7 +283,8 @@ TEST_F(VideoRendererTest, TheSourceOffersThePicturesTimesAloneThenTheirPixelsAtI
         EXPECT_EQ(info.bmiHeader.biHeight, -96) << "top-down rows";
         DestroyTaskType(offer);
     }
-    EXPECT_EQ(offered, (std::vector<GUID>{MEDIASUBTYPE_LumoraPictureTimes, MEDIASUBTYPE_RGB32}));
+    EXPECT_EQ(offered, (std::vector<GUID>{MEDIASUBTYPE_LumoraPictureTimes, MEDIASUBTYPE_LumoraDecodedPicture,
+                                          MEDIASUBTYPE_RGB32}));
     for (const GUID& subtype : offered) {
         MediaTypeRecord type;
         MakeVideoType(&type, subtype, 128, 96, 32, BI_RGB);
@@ -305,7 +310,7 @@ void ConnectionOf(IBaseFilter* renderer, GUID* subtype, LONG* bufferBytes) {
     *bufferBytes = properties.cbBuffer;
 }
 
-TEST_F(VideoRendererTest, WithoutADisplayThePicturesComeAsTheirTimesInBuffersWithNoRoomForPixels) {
+TEST_F(VideoRendererTest, NoBufferHoldsPixelsTheTimesAloneComeWithoutADisplayTheDecodedPicturesWithOne) {
     const std::string path = Film(0.5);
     ASSERT_EQ(graph->RenderFile(Wide(path).c_str(), nullptr), S_OK);
     ComPtr<IBaseFilter> renderer;
@@ -323,8 +328,27 @@ TEST_F(VideoRendererTest, WithoutADisplayThePicturesComeAsTheirTimesInBuffersWit
     ASSERT_EQ(shown->AddFilter(recording.Get(), u"Recording"), S_OK);
     ASSERT_EQ(shown->RenderFile(Wide(path).c_str(), nullptr), S_OK);
     ConnectionOf(recording.Get(), &subtype, &bufferBytes);
-    EXPECT_EQ(subtype, MEDIASUBTYPE_RGB32) << "a display gets the pixels";
-    EXPECT_GE(bufferBytes, 128 * 96 * 4);
+    EXPECT_EQ(subtype, MEDIASUBTYPE_LumoraDecodedPicture) << "a display gets the decoded pictures";
+    EXPECT_LT(bufferBytes, 64) << "by reference, not one pixel copied";
+}
+
+TEST_F(VideoRendererTest, EachPictureIsConvertedOnceAtTheSizeTheDisplayShowsItAt) {
+    RecordingDisplay::UseShownSize(64, 48);
+    AddRecordingRenderer();
+    ASSERT_EQ(graph->RenderFile(Wide(Film(0.5)).c_str(), nullptr), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_TRUE(WaitFor([] { return RecordingDisplay::Recorded().size() >= 3; }));
+    control->Stop();
+    RecordingDisplay::UseShownSize(0, 0);
+    for (const RecordedFrame& recorded : RecordingDisplay::Recorded()) {
+        EXPECT_EQ(recorded.frame.width, 64);
+        EXPECT_EQ(recorded.frame.height, 48);
+        EXPECT_EQ(recorded.frame.pictureWidth, 128) << "the video's own size stays known";
+        EXPECT_EQ(recorded.frame.pictureHeight, 96);
+    }
+    for (const ShownFrame& frame : Shown()) {
+        EXPECT_TRUE(frame.reading.coloursInPlace) << "red top left, green top right, blue bottom left";
+    }
 }
 
 // One step of a run on the manual clock: the clock is set, then these pictures have been

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "platform/media/source/detail/ffmpeg_owners.h"
-#include "platform/media/source/detail/picture_converter.h"
+#include "platform/media/formats/picture_converter.h"
 
 namespace {
 
@@ -55,14 +55,18 @@ TEST(PictureConverter, BuildsItsContextOnlyWhenSizeFormatRangeOrMatrixChange) {
         {"another size", {32, 24, AV_PIX_FMT_NV12, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709}, 5},
         {"the same again", {32, 24, AV_PIX_FMT_NV12, AVCOL_RANGE_JPEG, AVCOL_SPC_BT709}, 5},
     };
-    PictureConverter converter(64, 48);
+    PictureConverter converter;
     std::vector<uint8_t> target(64 * 48 * 4);
     for (const Step& step : steps) {
         FrameOwner picture = Make(step.picture);
         ASSERT_TRUE(picture) << step.what;
-        ASSERT_TRUE(converter.Convert(*picture, target.data(), 64 * 4)) << step.what;
+        ASSERT_TRUE(converter.Convert(*picture, 64, 48, target.data(), 64 * 4)) << step.what;
         EXPECT_EQ(converter.ContextsBuilt(), step.contextsBuilt) << step.what;
     }
+    FrameOwner picture = Make(steps[0].picture);
+    ASSERT_TRUE(converter.Convert(*picture, 64, 48, target.data(), 64 * 4));
+    ASSERT_TRUE(converter.Convert(*picture, 32, 24, target.data(), 32 * 4));
+    EXPECT_EQ(converter.ContextsBuilt(), 7) << "another size asked for";
 }
 
 // Luma 16 is black in limited range and a dark grey of 16 in full range; the same at the
@@ -84,14 +88,39 @@ TEST(PictureConverter, TakesTheStatedRangeElseTheFormatsOwn) {
     for (const Case& c : cases) {
         FrameOwner picture = Make({16, 16, c.format, c.range, AVCOL_SPC_UNSPECIFIED}, 16);
         ASSERT_TRUE(picture) << c.what;
-        for (const int size : {16, 32}) {
-            PictureConverter converter(size, size);
-            std::vector<uint8_t> target(static_cast<size_t>(size) * size * 4);
-            ASSERT_TRUE(converter.Convert(*picture, target.data(), size * 4)) << c.what;
-            for (size_t i = 0; i < target.size(); ++i) {
-                ASSERT_NEAR(target[i], i % 4 == 3 ? 255 : c.grey, 2) << c.what << " at " << size << ", byte " << i;
+        for (const int threads : {1, 4}) {
+            for (const int size : {16, 32}) {
+                PictureConverter converter(threads);
+                std::vector<uint8_t> target(static_cast<size_t>(size) * size * 4);
+                ASSERT_TRUE(converter.Convert(*picture, size, size, target.data(), size * 4)) << c.what;
+                for (size_t i = 0; i < target.size(); ++i) {
+                    ASSERT_NEAR(target[i], i % 4 == 3 ? 255 : c.grey, 2)
+                        << c.what << " at " << size << " on " << threads << " threads, byte " << i;
+                }
             }
         }
+    }
+}
+
+// A picture of a colour gradient, and its conversion on one thread and on several: the threads
+// each write their own rows of the same picture, in the picture's matrix and range.
+TEST(PictureConverter, ThreadsWriteThePictureOneThreadWritesScaledToAnySize) {
+    FrameOwner picture = Make({320, 180, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT709});
+    ASSERT_TRUE(picture);
+    for (int y = 0; y < 180; ++y) {
+        for (int x = 0; x < 320; ++x) picture->data[0][y * picture->linesize[0] + x] = static_cast<uint8_t>(16 + (x + y) % 220);
+    }
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 160; ++x) picture->data[1][y * picture->linesize[1] + x] = static_cast<uint8_t>(64 + x % 128);
+    }
+    for (const auto& [width, height] : {std::pair{320, 180}, std::pair{128, 72}, std::pair{640, 360}}) {
+        std::vector<uint8_t> alone(static_cast<size_t>(width) * height * 4);
+        std::vector<uint8_t> shared(alone.size());
+        PictureConverter one;
+        PictureConverter four(4);
+        ASSERT_TRUE(one.Convert(*picture, width, height, alone.data(), width * 4));
+        ASSERT_TRUE(four.Convert(*picture, width, height, shared.data(), width * 4));
+        EXPECT_EQ(alone, shared) << width << "x" << height;
     }
 }
 
