@@ -1,5 +1,7 @@
 #include "platform/media/formats/picture_converter.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/opt.h>
 }
@@ -49,6 +51,21 @@ bool SetColours(SwsContext* scaler, AVColorRange range, int matrix) {
 // A target the converter's threads write into stays the caller's: its wrapper frees nothing.
 void KeepTarget(void*, uint8_t*) {}
 
+// A thread is worth its hand-over for about two million pixels of picture: a 1080p picture is
+// converted on one, a 4K one on four.
+constexpr long long kPixelsPerThread = 2'000'000;
+
+int ThreadsFor(int most, int width, int height) {
+    const long long wanted = static_cast<long long>(width) * height / kPixelsPerThread;
+    return static_cast<int>(std::clamp<long long>(wanted, 1, most));
+}
+
+// A picture made smaller is averaged over the pixels each target pixel covers, as sharp as
+// bicubic and half its cost at 4K; one made larger is interpolated bicubically.
+int FilterFor(int width, int height, int targetWidth, int targetHeight) {
+    return targetWidth < width && targetHeight < height ? SWS_AREA : SWS_BICUBIC;
+}
+
 SwsContext* NewScaler(int threads, int width, int height, AVPixelFormat format, int targetWidth, int targetHeight) {
     SwsContext* made = sws_alloc_context();
     if (made == nullptr) return nullptr;
@@ -56,7 +73,8 @@ SwsContext* NewScaler(int threads, int width, int height, AVPixelFormat format, 
                      av_opt_set_int(made, "src_format", format, 0) >= 0 && av_opt_set_int(made, "dstw", targetWidth, 0) >= 0 &&
                      av_opt_set_int(made, "dsth", targetHeight, 0) >= 0 &&
                      av_opt_set_int(made, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
-                     av_opt_set_int(made, "sws_flags", SWS_BICUBIC, 0) >= 0 && av_opt_set_int(made, "threads", threads, 0) >= 0;
+                     av_opt_set_int(made, "sws_flags", FilterFor(width, height, targetWidth, targetHeight), 0) >= 0 &&
+                     av_opt_set_int(made, "threads", ThreadsFor(threads, width, height), 0) >= 0;
     if (!set || sws_init_context(made, nullptr, nullptr) < 0) {
         sws_freeContext(made);
         return nullptr;
@@ -94,7 +112,8 @@ bool PictureConverter::Prepare(const Setup& setup) {
 bool PictureConverter::Convert(const AVFrame& picture, int width, int height, uint8_t* target, int stride) {
     if (!CanConvert(picture) || width <= 0 || height <= 0 || !Prepare(SetupOf(picture, width, height))) return false;
     // libswscale spreads a picture over its threads only for reference-counted frames.
-    if (threads > 1 && picture.buf[0] != nullptr && stride > 0 && targetFrame) return ConvertOnThreads(picture, target, stride);
+    const bool spread = ThreadsFor(threads, picture.width, picture.height) > 1;
+    if (spread && picture.buf[0] != nullptr && stride > 0 && targetFrame) return ConvertOnThreads(picture, target, stride);
     uint8_t* planes[4] = {target, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
     return sws_scale(scaler.get(), picture.data, picture.linesize, 0, picture.height, planes, strides) == height;

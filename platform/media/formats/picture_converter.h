@@ -1,9 +1,10 @@
 // Converts decoded pictures to 32-bit RGB at the size asked for, in the colours each picture
 // states: its range (full for the deprecated JPEG pixel formats) and its matrix. It keeps one
 // scaling context and builds it again only when the pictures' size, format, range or matrix
-// or the size asked for change. With more than one thread it converts a reference-counted
-// picture into top-down rows on that many threads of libswscale's own. Used by one thread at
-// a time.
+// or the size asked for change. A picture made smaller is averaged, one made larger is
+// interpolated bicubically. Allowed more than one thread, it converts a large
+// reference-counted picture into top-down rows on threads of libswscale's own, one for every
+// two million pixels of picture up to the number allowed. Used by one thread at a time.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 
 class PictureConverter {
 public:
+    // At most `threads` threads for one picture.
     explicit PictureConverter(int threads = 1);
 
     // Whether Convert takes `picture`: it has a size, in a pixel format the scaler reads.

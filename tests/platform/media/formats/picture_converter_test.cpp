@@ -88,32 +88,30 @@ TEST(PictureConverter, TakesTheStatedRangeElseTheFormatsOwn) {
     for (const Case& c : cases) {
         FrameOwner picture = Make({16, 16, c.format, c.range, AVCOL_SPC_UNSPECIFIED}, 16);
         ASSERT_TRUE(picture) << c.what;
-        for (const int threads : {1, 4}) {
-            for (const int size : {16, 32}) {
-                PictureConverter converter(threads);
-                std::vector<uint8_t> target(static_cast<size_t>(size) * size * 4);
-                ASSERT_TRUE(converter.Convert(*picture, size, size, target.data(), size * 4)) << c.what;
-                for (size_t i = 0; i < target.size(); ++i) {
-                    ASSERT_NEAR(target[i], i % 4 == 3 ? 255 : c.grey, 2)
-                        << c.what << " at " << size << " on " << threads << " threads, byte " << i;
-                }
+        for (const int size : {16, 32, 8}) {
+            PictureConverter converter;
+            std::vector<uint8_t> target(static_cast<size_t>(size) * size * 4);
+            ASSERT_TRUE(converter.Convert(*picture, size, size, target.data(), size * 4)) << c.what;
+            for (size_t i = 0; i < target.size(); ++i) {
+                ASSERT_NEAR(target[i], i % 4 == 3 ? 255 : c.grey, 2) << c.what << " at " << size << ", byte " << i;
             }
         }
     }
 }
 
-// A picture of a colour gradient, and its conversion on one thread and on several: the threads
-// each write their own rows of the same picture, in the picture's matrix and range.
-TEST(PictureConverter, ThreadsWriteThePictureOneThreadWritesScaledToAnySize) {
-    FrameOwner picture = Make({320, 180, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT709});
+// A 4K picture of colour gradients, converted on one thread and on the threads a picture that
+// large is given: they each write their own rows of the same picture, in its matrix and range,
+// at its own size and made smaller.
+TEST(PictureConverter, ThreadsWriteWhatOneThreadWrites) {
+    FrameOwner picture = Make({3840, 2160, AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AVCOL_SPC_BT709});
     ASSERT_TRUE(picture);
-    for (int y = 0; y < 180; ++y) {
-        for (int x = 0; x < 320; ++x) picture->data[0][y * picture->linesize[0] + x] = static_cast<uint8_t>(16 + (x + y) % 220);
+    for (int y = 0; y < 2160; ++y) {
+        for (int x = 0; x < 3840; ++x) picture->data[0][y * picture->linesize[0] + x] = static_cast<uint8_t>(16 + (x + y) % 220);
     }
-    for (int y = 0; y < 90; ++y) {
-        for (int x = 0; x < 160; ++x) picture->data[1][y * picture->linesize[1] + x] = static_cast<uint8_t>(64 + x % 128);
+    for (int y = 0; y < 1080; ++y) {
+        for (int x = 0; x < 1920; ++x) picture->data[1][y * picture->linesize[1] + x] = static_cast<uint8_t>(64 + x % 128);
     }
-    for (const auto& [width, height] : {std::pair{320, 180}, std::pair{128, 72}, std::pair{640, 360}}) {
+    for (const auto& [width, height] : {std::pair{3840, 2160}, std::pair{1280, 720}}) {
         std::vector<uint8_t> alone(static_cast<size_t>(width) * height * 4);
         std::vector<uint8_t> shared(alone.size());
         PictureConverter one;
