@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +35,17 @@ QSize VideoWidget::ShownSize() const {
     const QSize picture = PictureRect().size();
     const qreal ratio = devicePixelRatioF();
     return QSize(static_cast<int>(std::lround(picture.width() * ratio)), static_cast<int>(std::lround(picture.height() * ratio)));
+}
+
+void VideoWidget::UpdateOnScreen() {
+    const QScreen* shown = screen();
+    if (shown == nullptr) {
+        update();
+        return;
+    }
+    const QRect desktop = shown->virtualGeometry();
+    const QRect onScreen = rect().intersected(QRect(mapFromGlobal(desktop.topLeft()), desktop.size()));
+    if (!onScreen.isEmpty()) update(onScreen);
 }
 
 void VideoWidget::paintEvent(QPaintEvent*) {

@@ -271,8 +271,8 @@ void WidgetVideoDisplay::SubtitlesChanged() {
 }
 
 void WidgetVideoDisplay::Redraw() {
-    if (child) child->update();
-    if (full) full->update();
+    if (child) child->UpdateOnScreen();
+    if (full) full->UpdateOnScreen();
 }
 
 // Closing the full-screen window (Alt+F4, the window manager) is closing the program's

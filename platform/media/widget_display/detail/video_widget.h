@@ -31,6 +31,9 @@ public:
     // The size in device pixels to convert pictures to, so that they are drawn as they are;
     // empty while a picture fitted into the widget has no aspect yet (no frame).
     QSize ShownSize() const;
+    // Draws the widget again where it is on a screen: a window larger than the screens (a 4K
+    // video at its own size) is not drawn where nobody can see it, until it moves there.
+    void UpdateOnScreen();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
