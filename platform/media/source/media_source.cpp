@@ -47,6 +47,7 @@ HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
     std::unique_ptr<MediaFile> file;
     RETURN_IF_FAILED(MediaFile::Open(PathBytesFromWide(name != nullptr ? std::u16string_view(name) : std::u16string_view()), &file, nullptr));
     auto* filter = new MediaSource(std::move(file));
+    filter->chapterStarts = filter->File().ChapterStarts();
     filter->AddAudioOutput();
     filter->AddVideoOutput();
     const HRESULT result = filter->pins.empty() ? VFW_E_UNSUPPORTED_STREAM : S_OK;
@@ -93,6 +94,7 @@ MediaSource::~MediaSource() {
 HRESULT MediaSource::InnerQueryInterface(REFIID iid, void** object) {
     if (iid == IID_IAMMediaContent) return HandOutInterface(static_cast<IAMMediaContent*>(this), object);
     if (iid == IID_IAMMediaContent2) return HandOutInterface(static_cast<IAMMediaContent2*>(this), object);
+    if (iid == IID_IAMExtendedSeeking) return HandOutInterface(static_cast<IAMExtendedSeeking*>(this), object);
     if (iid == IID_IAudioDecoding) return HandOutInterface(static_cast<IAudioDecoding*>(this), object);
     if (iid == IID_IMediaTracks) return HandOutInterface(static_cast<IMediaTracks*>(this), object);
     return FilterBase::InnerQueryInterface(iid, object);
@@ -275,4 +277,17 @@ HRESULT MediaSource::GetCurrentTrack(DWORD kind, LONG* track) {
 
 HRESULT MediaSource::SelectTrack(DWORD kind, LONG track) {
     return kind == kAudioTracks ? SwitchAudioTrack(track) : E_INVALIDARG;
+}
+
+HRESULT MediaSource::get_MarkerCount(LONG* count) {
+    if (count == nullptr) return E_POINTER;
+    *count = static_cast<LONG>(std::min<size_t>(chapterStarts.size(), INT32_MAX));
+    return S_OK;
+}
+
+HRESULT MediaSource::GetMarkerTime(LONG marker, double* seconds) {
+    if (seconds == nullptr) return E_POINTER;
+    if (marker < 1 || static_cast<size_t>(marker) > chapterStarts.size()) return E_INVALIDARG;
+    *seconds = static_cast<double>(chapterStarts[static_cast<size_t>(marker - 1)]) / UNITS;
+    return S_OK;
 }
