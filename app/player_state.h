@@ -43,6 +43,8 @@ struct PlayerState {
     IBasicVideo* basicVideo = nullptr;
     IVideoWindow* videoWindow = nullptr;
     IMediaTracks* mediaTracks = nullptr;  // the source's, when it has tracks to choose
+    LONG subtitleTrack = kNoTrack;        // the subtitle track chosen, shown or hidden
+    bool subtitlesShown = true;
 
     bool hasAudio = false;
     // The sound has played to its end (EC_SOUND_ENDED) since the last seek: the pictures

@@ -44,6 +44,8 @@ constexpr const char* kHelp =
     "                 goes back to its start)\n"
     "  #              the next audio track of a film with several (after the last, the\n"
     "                 first); it goes on from where the last one was heard\n"
+    "  j              the next subtitle track, shown (after the last, none)\n"
+    "  v              hide and show the subtitles\n"
     "  q, Ctrl+W      close\n"
     "  right click on the window   switch the home size between normal and smaller\n"
     "  files dropped on the window play at once, in place of the rest of the run\n"

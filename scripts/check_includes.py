@@ -32,6 +32,7 @@ OUTSIDE = [
     ("Qt", re.compile(r"^Q[A-Za-z]*$|^Qt[A-Za-z]*/"), re.compile(r"^Qt6::")),
     ("SDL2", re.compile(r"^SDL2/"), re.compile(r"/libSDL2[-.]")),
     ("xcb", re.compile(r"^xcb/"), re.compile(r"/libxcb[-.]")),
+    ("libass", re.compile(r"^ass/"), re.compile(r"/libass\.")),
     ("Xlib", re.compile(r"^X11/"), re.compile(r"/libX11[-.]")),
 ]
 for ffmpeg in ("avcodec", "avformat", "avutil", "swresample", "swscale"):

@@ -327,12 +327,19 @@ int MediaFile::ReadPacket(int index, AVPacket* packet) {
     return AVERROR_EOF;
 }
 
-int MediaFile::TakePacket(int index, AVPacket* packet, const std::atomic<bool>& cancel) {
+int MediaFile::TakePacket(const std::vector<int>& streams, AVPacket* packet, const std::atomic<bool>& cancel) {
     std::unique_lock<std::mutex> guard(readLock);
-    packetKept.wait(guard, [&] { return cancel.load() || fileEnded || !waiting[index].empty(); });
-    if (cancel.load() || waiting[index].empty()) return AVERROR_EOF;
-    av_packet_move_ref(packet, waiting[index].front().get());
-    waiting[index].pop_front();
+    std::deque<PacketOwner>* found = nullptr;
+    packetKept.wait(guard, [&] {
+        found = nullptr;
+        for (const int index : streams) {
+            if (found == nullptr && !waiting[index].empty()) found = &waiting[index];
+        }
+        return cancel.load() || fileEnded || found != nullptr;
+    });
+    if (cancel.load() || found == nullptr) return AVERROR_EOF;
+    av_packet_move_ref(packet, found->front().get());
+    found->pop_front();
     return 0;
 }
 

@@ -43,9 +43,9 @@ uint8_t ModifiersOf(const QKeyEvent& event) {
 }
 
 // The player's own keys: Alt+Enter, the characters <, >, /, * and #, Space, Escape, the arrows
-// without Shift, Page Up, Page Down, Home, m, f, i, q, 0 and 9 alone, and Ctrl+W. Everything else stays with the
-// focused control, so a text still selects and copies (Ctrl+A, Ctrl+C, Ctrl+Insert, Shift with
-// the arrows) and moves its caret.
+// without Shift, Page Up, Page Down, Home, m, f, i, j, v, q, 0 and 9 alone, and Ctrl+W.
+// Everything else stays with the focused control, so a text still selects and copies (Ctrl+A,
+// Ctrl+C, Ctrl+Insert, Shift with the arrows) and moves its caret.
 bool PlayerTakes(const WindowMessage& key, uint8_t modifiers) {
     if (key.message == WM_SYSKEYDOWN) return key.wParam == VK_RETURN;
     if (key.message == WM_CHAR) {
@@ -69,6 +69,8 @@ bool PlayerTakes(const WindowMessage& key, uint8_t modifiers) {
         case 'M':
         case 'F':
         case 'I':
+        case 'J':
+        case 'V':
         case 'Q':
         case '0':
         case '9':

@@ -42,6 +42,7 @@ public:
     const std::vector<int>& AudioStreams() const { return audioStreams; }
     const std::vector<int>& SubtitleStreams() const { return subtitleStreams; }
     const AVStream* Stream(int index) const { return format->streams[index]; }
+    int StreamCount() const { return static_cast<int>(format->nb_streams); }
 
     // The length of the media, 0 when the file does not say or states one that is negative
     // or does not fit.
@@ -83,10 +84,11 @@ public:
     // file's joints, and a gap in every stream at once lasts at most TimeJoints::kLongestGap.
     // Any thread.
     int ReadPacket(int index, AVPacket* packet);
-    // The next waiting packet of the stream, without reading the file for it: waits until the
-    // readers of other streams have read one, and returns 0; a negative error value at the
-    // end of the file or once `cancel` is true (set it, then call WakeTakers). Any thread.
-    int TakePacket(int index, AVPacket* packet, const std::atomic<bool>& cancel);
+    // The next waiting packet of any of the streams, without reading the file for them: waits
+    // until the readers of other streams have read one, and returns 0 (the packet's
+    // stream_index says whose it is); a negative error value at the end of the file or once
+    // `cancel` is true (set it, then call WakeTakers). Any thread.
+    int TakePacket(const std::vector<int>& streams, AVPacket* packet, const std::atomic<bool>& cancel);
     void WakeTakers();
 
     // Moves every stream read to the last key frame at or before `position` (media time
