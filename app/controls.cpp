@@ -63,6 +63,9 @@ void LeaveFullScreen() {
 
 void SeekTo(double position) {
     if (player.mediaPosition != nullptr) player.mediaPosition->put_CurrentPosition(position);
+    // The sound plays again from there, unless the position lies past its end; then it ends
+    // again at once.
+    player.audioEnded = false;
     NoteMediaPlayerSeek();
     BuildSeekNote(position, player.duration, &player.textBuffer);
     ShowNote(player.textBuffer.Data());

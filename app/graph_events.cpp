@@ -20,6 +20,7 @@ LRESULT OnGraphEvent() {
         }
         if (code == EC_USERABORT) PostMessageW(player.mainWindow, WM_CLOSE, 0, 0);
         if (code == EC_FULLSCREEN_LOST) FitWindowAfterFullScreen();
+        if (code == EC_SOUND_ENDED) player.audioEnded = true;
         player.mediaEvents->FreeEventParams(code, param1, param2);
     }
     return 0;

@@ -29,6 +29,14 @@ bool Toggles(WPARAM key, bool repeated, bool control) {
         if (player.hasVideo) ToggleFullScreen();
         return true;
     }
+    if (key == 'J') {
+        StepSubtitleTrack();
+        return true;
+    }
+    if (key == 'V') {
+        ToggleSubtitles();
+        return true;
+    }
     if (key == 'I') {
         ToggleStatistics();
         return true;

@@ -2,7 +2,7 @@
 // f switches full screen (with video), Escape leaves it, i shows and hides the statistics, Left and Right step 5 s as the
 // trough does, 9 and "/" lower the volume by a step and 0 and "*" raise it, q and Ctrl+W
 // close; `>` and `<` go to the next and previous file of the queue, `#` to the next audio
-// track. A held key repeats only the steps and the volume.
+// track, `j` to the next subtitle track, and `v` hides and shows the subtitles. A held key repeats only the steps and the volume.
 #pragma once
 
 #include "platform/win32/base/types.h"

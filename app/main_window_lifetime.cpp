@@ -20,6 +20,7 @@
 #include "platform/win32/classes/window.h"
 #include "platform/win32/desktop/scroll_bar.h"
 #include "platform/win32/process/entry.h"
+#include "platform/win32/shell/drop_files.h"
 #include "platform/win32/windows/gdi.h"
 #include "platform/win32/windows/message_loop.h"
 #include "platform/win32/windows/timer.h"
@@ -148,6 +149,7 @@ LRESULT OnCreate(HWND window) {
     PlaceWindow(window);
     ShowDuration();
     StartPlayback(window);
+    DragAcceptFiles(window, TRUE);
     PublishMediaPlayer(window, player.graph, MediaPath(), player.queue.HasNext(), player.queue.HasPrevious(), PlayedVolume);
     FindMediaTracks();
     return 0;

@@ -4,10 +4,10 @@
 #include "platform/win32/base/types.h"
 
 // Makes the controls, fonts and seek bar, builds and renders the graph with the amplifier in
-// it, shows the media information, places the window, shows the duration and starts
-// playback with the 100 ms timer. Any failure before playback closes the window and the
-// queue goes on to the next file.
-// Runs inside CreateWindowExW, so `window` is not yet in player.mainWindow.
+// it, shows the media information, places the window, shows the duration, starts playback
+// with the 100 ms timer and takes dropped files. Any failure before playback closes the
+// window and the queue goes on to the next file. Runs inside CreateWindowExW, so `window` is
+// not yet in player.mainWindow.
 LRESULT OnCreate(HWND window);
 
 // Kills the timer, detaches the video window, releases every graph interface once (without

@@ -7,6 +7,7 @@
 #include "app/main_window_lifetime.h"
 #include "app/media_commands.h"
 #include "app/playback_monitor.h"
+#include "app/queue_controls.h"
 #include "app/volume.h"
 #include "app/work_area_change.h"
 #include "platform/session/media_commands.h"
@@ -43,6 +44,8 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return OnMouseWheel(wParam);
         case WM_USER:
             return OnGraphEvent();
+        case WM_DROPFILES:
+            return OnDropFiles(wParam);
         case WM_MEDIACOMMAND:
             return OnMediaCommand(wParam, lParam);
         case WM_SETTINGCHANGE:

@@ -18,9 +18,10 @@ bool PollAndCheckStall() {
     if (player.mediaPosition != nullptr) player.mediaPosition->get_CurrentPosition(&player.currentPosition);
     if (!player.isPlaying) return false;
     // A moving position counts as progress for a file with audio only when audio buffers
-    // went through the amplifier since the last moving tick.
+    // went through the amplifier since the last moving tick, until the sound has ended: the
+    // pictures of a film may well outlast it.
     const bool stalled = player.currentPosition == player.lastPosition ||
-                         (player.hasAudio && !audioSeen.load(std::memory_order_relaxed));
+                         (player.hasAudio && !player.audioEnded && !audioSeen.load(std::memory_order_relaxed));
     if (stalled) return --player.stallCountdown <= 0;
     player.lastPosition = player.currentPosition;
     player.stallCountdown = kStallTicks;

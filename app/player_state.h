@@ -43,8 +43,13 @@ struct PlayerState {
     IBasicVideo* basicVideo = nullptr;
     IVideoWindow* videoWindow = nullptr;
     IMediaTracks* mediaTracks = nullptr;  // the source's, when it has tracks to choose
+    LONG subtitleTrack = kNoTrack;        // the subtitle track chosen, shown or hidden
+    bool subtitlesShown = true;
 
     bool hasAudio = false;
+    // The sound has played to its end (EC_SOUND_ENDED) since the last seek: the pictures
+    // may go on without it.
+    bool audioEnded = false;
     int32_t videoWidth = 0;
     int32_t videoHeight = 0;
     bool hasVideo = false;

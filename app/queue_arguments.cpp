@@ -1,6 +1,9 @@
 #include "app/queue_arguments.h"
 
+#include <string>
 #include <string_view>
+
+#include "platform/session/file_chooser.h"
 
 namespace {
 
@@ -20,6 +23,11 @@ bool FillQueue(ArgList& arguments, PlayQueue* queue) {
         return true;
     }
     for (int32_t i = 2; i < arguments.Count(); ++i) Add(arguments[i], queue);
+    return !queue->Empty();
+}
+
+bool FillQueueFromChooser(PlayQueue* queue) {
+    for (const std::u16string& path : ChooseMediaFiles()) queue->Add(path.data(), static_cast<int32_t>(path.size()));
     return !queue->Empty();
 }
 

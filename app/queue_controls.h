@@ -19,3 +19,6 @@ void GoToPreviousFile();
 void PlayFilesNow(std::vector<WideText> paths);
 // Plays `path` (terminated) at once, and the rest of the queue after it.
 void PlayFileNext(WideText path);
+// WM_DROPFILES: the files dropped on the window play at once, in place of the rest of the
+// queue; the drop is finished.
+LRESULT OnDropFiles(WPARAM drop);

@@ -60,6 +60,8 @@ void FindMediaTracks() {
     }
     filters->Release();
     if (TrackCount(kAudioTracks) > 0) NoteLanguage();
+    player.subtitleTrack = CurrentTrack(kSubtitleTracks);
+    player.subtitlesShown = true;
 }
 
 void StepAudioTrack() {
@@ -71,4 +73,56 @@ void StepAudioTrack() {
     BuildTrackNote(u"Audio", next, count, names.Language(), names.Title(), &player.textBuffer);
     ShowNote(player.textBuffer.Data());
     NoteLanguage();
+}
+
+namespace {
+
+// The source shows the chosen track while the subtitles are shown, and none while hidden.
+void ShowChosenSubtitles() {
+    player.mediaTracks->SelectTrack(kSubtitleTracks, player.subtitlesShown ? player.subtitleTrack : kNoTrack);
+}
+
+void NoteSubtitleTrack() {
+    if (player.subtitleTrack == kNoTrack) {
+        ShowNote(u"Subtitles off");
+        return;
+    }
+    const TrackNames names(kSubtitleTracks, player.subtitleTrack);
+    BuildTrackNote(u"Subtitles", player.subtitleTrack, TrackCount(kSubtitleTracks), names.Language(), names.Title(),
+                   &player.textBuffer);
+    ShowNote(player.textBuffer.Data());
+}
+
+}  // namespace
+
+void StepSubtitleTrack() {
+    const LONG count = TrackCount(kSubtitleTracks);
+    if (!player.hasVideo) return;
+    if (count == 0) {
+        ShowNote(u"No subtitles");
+        return;
+    }
+    player.subtitleTrack = player.subtitleTrack + 1 < count ? player.subtitleTrack + 1 : kNoTrack;
+    player.subtitlesShown = true;
+    ShowChosenSubtitles();
+    NoteSubtitleTrack();
+}
+
+void ToggleSubtitles() {
+    if (!player.hasVideo) return;
+    if (TrackCount(kSubtitleTracks) == 0) {
+        ShowNote(u"No subtitles");
+        return;
+    }
+    if (player.subtitleTrack == kNoTrack) {
+        ShowNote(u"Subtitles off");
+        return;
+    }
+    player.subtitlesShown = !player.subtitlesShown;
+    ShowChosenSubtitles();
+    if (player.subtitlesShown) {
+        NoteSubtitleTrack();
+    } else {
+        ShowNote(u"Subtitles hidden");
+    }
 }

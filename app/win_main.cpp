@@ -84,7 +84,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         ReportUsage();
         return 0;
     }
-    if (AnswerInformationRequest(player.argList) || !FillQueue(player.argList, &player.queue)) return 0;
+    if (AnswerInformationRequest(player.argList)) return 0;
+    if (!FillQueue(player.argList, &player.queue) && !FillQueueFromChooser(&player.queue)) return 0;
     crt::srand(RandomSeed(player.argList[player.argList.Count() - 1], static_cast<uint32_t>(std::time(nullptr))));
     player.rowHeight = MeasureRowHeight();
 

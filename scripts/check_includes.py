@@ -5,7 +5,7 @@ Every target compiles with the project root on its include path, so the compiler
 component include any header. The rule itself is in the CMakeLists.txt files: a component
 (a folder whose CMakeLists.txt makes a library or a program) may include its own headers,
 the public headers (those outside `detail/`) of the components it links, and the headers of
-the outside libraries it links (Qt, SDL2, FFmpeg, xcb), each as far as CMake passes the link
+the outside libraries it links (Qt, SDL2, FFmpeg, xcb, Xlib), each as far as CMake passes the link
 on. This script reads that graph from CMake and checks every #include of every component.
 tests/ and bench/ may include every layer and are not checked.
 
@@ -32,6 +32,8 @@ OUTSIDE = [
     ("Qt", re.compile(r"^Q[A-Za-z]*$|^Qt[A-Za-z]*/"), re.compile(r"^Qt6::")),
     ("SDL2", re.compile(r"^SDL2/"), re.compile(r"/libSDL2[-.]")),
     ("xcb", re.compile(r"^xcb/"), re.compile(r"/libxcb[-.]")),
+    ("libass", re.compile(r"^ass/"), re.compile(r"/libass\.")),
+    ("Xlib", re.compile(r"^X11/"), re.compile(r"/libX11[-.]")),
 ]
 for ffmpeg in ("avcodec", "avformat", "avutil", "swresample", "swscale"):
     OUTSIDE.append(("lib" + ffmpeg, re.compile("^lib%s/" % ffmpeg), re.compile(r"/lib%s\." % ffmpeg)))

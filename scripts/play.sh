@@ -25,8 +25,10 @@ cmake --build build/play -j"$(nproc)" --target lumora >/dev/null
 if [ -z "$file" ]; then
   file="$top/build/play/lumora-demo.ogg"
   if [ ! -f "$file" ]; then
-    # Two quiet voices a fifth apart with a slow swell, about -34 dBFS: the amplifier lifts
-    # it to full loudness within a second. Written aside first, so that a failed run leaves
+    # Two quiet voices a fifth apart with a slow swell, about -34 dBFS (-38 LUFS): the
+    # amplifier plays them 12 dB louder from the start (-26 LUFS over the first 4 s) and
+    # lifts them by about a decibel a second (-19 LUFS over the last 4 s); its loud level,
+    # about -5 LUFS, would take some 40 s. Written aside first, so that a failed run leaves
     # no broken demo behind.
     ffmpeg -loglevel error -y -f lavfi -i \
       "aevalsrc=0.02*sin(2*PI*220*t)*(0.6+0.4*sin(2*PI*0.25*t))|0.02*sin(2*PI*330*t)*(0.6+0.4*cos(2*PI*0.25*t)):s=44100:d=12" \

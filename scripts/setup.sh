@@ -7,8 +7,8 @@ packages=(
   cmake g++ make pkg-config
   clang libclang-rt-14-dev
   qt6-base-dev libsdl2-dev libasound2-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-  libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-screensaver0-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev libass-dev
+  libx11-dev libxcb1-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-screensaver0-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   fonts-dejavu-core fonts-droid-fallback
   xvfb openbox xdotool x11-utils x11-xserver-utils imagemagick ffmpeg

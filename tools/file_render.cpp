@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -132,9 +133,18 @@ std::string Described(const AudioFileType& type, const AudioEncoding& encoding) 
     return text + ", " + std::to_string(encoding.sampleRate) + " Hz, " + std::to_string(encoding.layout.nb_channels) + " channels";
 }
 
+std::string LoudnessText(const std::optional<double>& loudness) {
+    if (!loudness) return "loudness not measured";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f LUFS", *loudness);
+    return text;
+}
+
 void PrintSummary(const char* output, const AudioFileType& type, const AudioFileSummary& summary, const std::string& track) {
-    std::printf("Wrote %s: %s, %.3f s, peak %.1f dBFS, %.1f LUFS%s\n", output, Described(type, summary.encoding).c_str(),
-                static_cast<double>(summary.length) / UNITS, 20.0 * std::log10(summary.peak), summary.loudness, track.c_str());
+    std::printf("Wrote %s: %s, %.3f s, peak %.1f dBFS, true peak %.1f dBTP, %s%s\n", output,
+                Described(type, summary.encoding).c_str(), static_cast<double>(summary.length) / UNITS,
+                20.0 * std::log10(summary.peak), 20.0 * std::log10(summary.truePeak), LoudnessText(summary.loudness).c_str(),
+                track.c_str());
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <QDBusObjectPath>
 #include <QStringList>
 #include <QWidget>
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 
 #include "platform/crt/file_url.h"
 #include "platform/crt/path_text.h"
 #include "platform/session/mpris_player.h"
 #include "platform/session/mpris_root.h"
+#include "platform/session/session_connection.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/windows/message_loop.h"
 #include "platform/win32/windows/widget_host.h"
@@ -22,15 +22,6 @@ namespace {
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kRootInterface = QStringLiteral("org.mpris.MediaPlayer2");
-
-// Only a bus that is there: with none named, libdbus would start one for the display.
-bool SessionBusNamed() {
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && address[0] != 0) return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    return runtime != nullptr && std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
-}
 
 QString FromWide(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -51,9 +42,9 @@ QVariantMap MetadataOf(const PlayerGraph& graph, const QString& trackId, const s
 }  // namespace
 
 std::unique_ptr<MediaPlayerService> MediaPlayerService::Create() {
-    if (!SessionBusNamed()) return nullptr;
-    QDBusConnection connection = QDBusConnection::sessionBus();
-    if (!connection.isConnected()) return nullptr;
+    const std::optional<QDBusConnection> bus = SessionConnection();
+    if (!bus) return nullptr;
+    QDBusConnection connection = *bus;
     std::unique_ptr<MediaPlayerService> service(new MediaPlayerService(connection));
     if (!connection.registerObject(kObjectPath, service.get(), QDBusConnection::ExportAdaptors)) return nullptr;
     if (!connection.registerService(service->serviceName)) {

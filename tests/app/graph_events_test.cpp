@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/controls.h"
 #include "app/graph_events.h"
 #include "app/player_state.h"
 #include "platform/dshow/errors.h"
@@ -107,4 +108,15 @@ TEST_F(Drain, LeavingFullScreenFitsALargerWindowIntoTheWorkArea) {
     EXPECT_EQ(desktop.moves, (std::vector<RECT>{{0, 0, 1000, 800}}));
     EXPECT_EQ(events.freed.size(), 1u);
     EXPECT_EQ(ClosesPosted(), 0);
+}
+
+TEST_F(Drain, TheEndOfTheSoundIsNotedWithoutClosingAndASeekForgetsIt) {
+    player.audioEnded = false;
+    events.queued = {{EC_SOUND_ENDED, 0, 0}};
+    OnGraphEvent();
+    EXPECT_TRUE(player.audioEnded);
+    EXPECT_EQ(events.freed.size(), 1u);
+    EXPECT_EQ(ClosesPosted(), 0) << "the pictures may go on";
+    SeekTo(1.0);
+    EXPECT_FALSE(player.audioEnded) << "the sound plays again from where the seek went";
 }

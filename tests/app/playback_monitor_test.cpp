@@ -68,6 +68,13 @@ TEST_F(Monitor, MovingPositionWithoutAudioBuffersIsStalledWhenTheFileHasAudio) {
     EXPECT_EQ(TicksUntilClose(1000, true, false), -1) << "without audio only the position counts";
 }
 
+TEST_F(Monitor, OnceTheSoundHasEndedOnlyThePositionCounts) {
+    player.audioEnded = true;
+    EXPECT_EQ(TicksUntilClose(1000, true, false), -1) << "the pictures of a film outlast its sound";
+    EXPECT_EQ(TicksUntilClose(200, false, false), 150) << "a position that stands still is still a stall";
+    player.audioEnded = false;
+}
+
 TEST_F(Monitor, MovingPositionWithAudioResetsTheCountdownAndClearsTheFlag) {
     EXPECT_EQ(TicksUntilClose(140, false, true), -1);
     EXPECT_EQ(player.stallCountdown, 10);

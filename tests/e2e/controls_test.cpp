@@ -230,8 +230,11 @@ TEST_F(Controls, SeekBarStepsAndThumbSeekAndThePositionTextFollows) {
         const auto expectAt = [&](double position, const char* what) {
             EXPECT_TRUE(WaitForGui([&] { return WindowText(player.positionEdit) == PositionTextOf(position); }))
                 << what << ": " << position;
-            EXPECT_NEAR(GraphPosition(), position, 1e-6) << what;
-            EXPECT_TRUE(WaitForGui([&] { return std::abs(SeekBarWidget()->value() - position / duration * 65535) <= 1; }))
+            const double reached = GraphPosition();
+            EXPECT_NEAR(reached, position, 1e-6) << what;
+            // The thumb follows the graph's position, which each seek rounds to 100 ns: after a
+            // few steps it can lie a little below the sum of the steps.
+            EXPECT_TRUE(WaitForGui([&] { return std::abs(SeekBarWidget()->value() - reached / duration * 65535) <= 1; }))
                 << what << ": the thumb follows";
         };
         const double line = 1.0 / 60;
@@ -556,11 +559,34 @@ TEST_F(Controls, ClosingTheFullScreenVideoClosesThePlayer) {
     EXPECT_EQ(lumora.Run(), 0);
 }
 
-// Sound for one second, pictures for 25: the clock runs on after the audio has ended, but no
-// audio buffer passes the amplifier any more, so the player closes 150 ticks after the last
-// one, long before the pictures end.
-TEST_F(Controls, AFileWhoseAudioStopsWhileTheClockRunsClosesAfter15Seconds) {
-    const std::string path = MakeVideo("silent tail.mp4", 1.0, 25.0);
+// Pictures for 18 s and sound at their first and last second, with a gap of 16 s between:
+// longer than the stall rule's 15 s, yet audio keeps arriving through it (the gap's steps),
+// so the sound waits for its pictures and the player plays to the end.
+TEST_F(Controls, AGapInTheSoundLongerThanTheStallTimeIsPlayedThrough) {
+    const std::string path = scratch.File("gap.mkv");
+    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", kRate, kChannels, 2.0);
+    recipe.audioGapAfterSeconds = 1.0;
+    recipe.audioGapSeconds = 16.0;
+    recipe.withVideo = true;
+    recipe.videoSeconds = 18.0;
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+    InProcessPlayer& lumora = Start(path);
+    Clock::time_point started;
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.hasAudio && player.currentPosition > 0.0; }, 10s));
+        started = Clock::now();
+        while (!lumora.HasQuit()) std::this_thread::sleep_for(100ms);
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_GT(Seconds(Clock::now() - started), 17.0) << "the player took the gap for a stall";
+}
+
+// Sound for ten seconds, pictures for forty: the clock runs on after the sound has ended and
+// no audio buffer passes the amplifier any more, yet the player plays to the last picture and
+// closes with the end of the stream, not 150 ticks after the sound.
+TEST_F(Controls, AFilmWhoseSoundEndsFirstPlaysToItsLastPicture) {
+    const std::string path = MakeVideo("silent tail.mp4", 10.0, 40.0);
     InProcessPlayer& lumora = Start(path);
     Clock::time_point started;
     double lastPolled = 0.0;
@@ -575,10 +601,7 @@ TEST_F(Controls, AFileWhoseAudioStopsWhileTheClockRunsClosesAfter15Seconds) {
     });
     EXPECT_EQ(lumora.Run(), 0);
     const double ran = Seconds(Clock::now() - started);
-    EXPECT_GT(ran, 14.5) << "not before 150 ticks";
-    EXPECT_LT(ran, 20.0) << "150 ticks after the audio, not at the end of the pictures";
-    // The source hands audio over ahead of the device, so the last buffer may reach the
-    // amplifier right at the start: the clock then runs on for the 150 ticks from there.
-    EXPECT_GT(lastPolled, 14.0) << "the clock ran on without audio";
-    EXPECT_LT(lastPolled, 18.0);
+    EXPECT_GT(ran, 39.0) << "the pictures play on after the sound";
+    EXPECT_LT(ran, 41.0) << "and the window closes with the last of them";
+    EXPECT_GT(lastPolled, 39.0);
 }

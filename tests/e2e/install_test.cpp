@@ -95,7 +95,7 @@ TEST_F(Install, TheDesktopEntryAndTheMetadataPassTheirValidators) {
 TEST_F(Install, TheDesktopEntryNamesTheIdAndCanonicalMediaTypes) {
     const std::string id = LUMORA_APP_ID;
     const std::string entry = ReadFileText(Installed("share/applications/" + id + ".desktop"));
-    EXPECT_EQ(EntryValue(entry, "Exec"), "lumora %f");
+    EXPECT_EQ(EntryValue(entry, "Exec"), "lumora --desktop %F");
     EXPECT_EQ(EntryValue(entry, "TryExec"), "lumora");
     EXPECT_EQ(EntryValue(entry, "Icon"), id);
     EXPECT_EQ(EntryValue(entry, "StartupWMClass"), id);
@@ -123,8 +123,9 @@ TEST_F(Install, TheInstalledHeadlessPlayerPlaysAFile) {
     EXPECT_EQ(ReadFileText(scratch.File("version.log")), "lumora " LUMORA_VERSION "\n");
 }
 
-// The package's dependencies come from the libraries the programs link, plus Qt's X11
-// platform plugin, which is loaded at run time.
+// The package's dependencies come from the libraries the programs link (libass for the
+// subtitles), plus Qt's X11 platform plugin, which is loaded at run time, and the font the
+// subtitles fall back on.
 TEST_F(Install, ADebianPackageBuildsWithItsDependencies) {
     const std::string packages = scratch.File("packages");
     ASSERT_EQ(Shell("cpack -G DEB --config " + ShellQuoted(std::string(LUMORA_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
@@ -136,7 +137,7 @@ TEST_F(Install, ADebianPackageBuildsWithItsDependencies) {
     ASSERT_EQ(Shell("dpkg-deb -f " + ShellQuoted(package) + " Depends", scratch.File("depends.txt")), 0);
     const std::string depends = ReadFileText(scratch.File("depends.txt"));
     for (const char* library : {"qt6-qpa-plugins", "libqt6widgets6", "libqt6dbus6", "libsdl2-2.0-0", "libavformat59",
-                                "libxcb-screensaver0"}) {
+                                "libxcb-screensaver0", "libass9", "fonts-dejavu-core"}) {
         EXPECT_THAT(depends, testing::HasSubstr(library));
     }
     ASSERT_EQ(Shell("dpkg-deb -c " + ShellQuoted(package), scratch.File("contents.txt")), 0);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "app/command_line.h"
 #include "app/main_window_proc.h"
@@ -207,4 +208,28 @@ TEST_F(Player, ShowsTheTagsAndThePathAndExitsAtTheEnd) {
     EXPECT_EQ(caption, u"Quiet song");
     const std::u16string wide(path.begin(), path.end());
     EXPECT_EQ(info, u"AuthorName:Someone\r\nTitle:Quiet song\r\nFilePath:" + wide);
+}
+
+// A log-out or a restart of XWayland ends the X server under the player: it ends at once,
+// with 0 and without a crash, whatever it was doing (showing its window, playing).
+TEST(LostDisplay, ThePlayerEndsAtOnceWithZeroWhenTheXServerGoesAway) {
+    if (XSession::UsesExistingDisplay()) GTEST_SKIP() << "the test kills its own X server";
+    ScratchDirectory directory;
+    const std::string path = directory.File("clip.mkv");
+    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", 48000, 2, 20.0);
+    recipe.withVideo = true;
+    std::string error;
+    ASSERT_TRUE(WriteTestMedia(path, recipe, &error)) << error;
+    for (const auto playing : {0ms, 300ms, 2000ms}) {
+        auto session = XSession::Start();
+        ASSERT_TRUE(session) << XSession::LastError();
+        auto client = XClient::Connect(session->Display());
+        ASSERT_TRUE(client);
+        PlayerProcess lumora = PlayerProcess::Start(*session, {path});
+        ASSERT_TRUE(lumora);
+        ASSERT_NE(lumora.WaitForWindow(*client), 0u);
+        std::this_thread::sleep_for(playing);
+        session->KillServer();
+        EXPECT_EQ(lumora.WaitForExit(1s), 0) << "killed " << playing.count() << " ms after the window showed";
+    }
 }

@@ -26,6 +26,7 @@
 #include "tests/support/shell_run.h"
 #include "tests/support/test_media.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x_drag.h"
 #include "tests/support/x_session_test.h"
 #include "tests/support/xdotool.h"
 
@@ -194,11 +195,50 @@ TEST_F(Queue, TheKeysMoveThroughTheQueueAndClosingEndsIt) {
 
 namespace {
 
+// Files dragged from another program onto the window, as from a file manager.
+TEST_F(Queue, FilesDroppedOnTheWindowPlayAtOnceInPlaceOfTheRestOfTheQueue) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::vector<std::string> files{Make("a.wav", 30.0), Make("b.wav", 30.0)};
+    const std::string dropped = Make("dropped song.wav", 30.0);
+    const std::string alsoDropped = Make("also.wav", 30.0);
+    InProcessPlayer& lumora = StartInProcess(files);
+    lumora.Drive([&] {
+        ASSERT_TRUE(Playing(0));
+        const std::unique_ptr<XDragSource> source = XDragSource::Connect(session->Display());
+        ASSERT_TRUE(source);
+        const auto dragOnto = [&](const std::string& list) {
+            const uint32_t native = inProcess->ReadOnGuiThread([] { return Own(player.mainWindow)->NativeId(); });
+            const XRect area = client->ClientRect(native).value_or(XRect{});
+            return source->DragOnto(native, (area.left + area.right) / 2, (area.top + area.bottom) / 2, list);
+        };
+        const HWND first = MainWindow();
+        EXPECT_EQ(dragOnto("https://example.org/a.mp3\r\nfile://elsewhere/b.wav\r\n"), DragOutcome::Refused)
+            << "nothing local to play";
+        EXPECT_EQ(dragOnto("https://example.org/a.mp3\r\nfile://" + scratch.Path() + "/dropped%20song.wav\r\nfile://" +
+                           alsoDropped + "\r\n"),
+                  DragOutcome::Dropped);
+        ASSERT_TRUE(Playing(1));
+        EXPECT_NE(MainWindow(), first);
+        EXPECT_EQ(CurrentPath(), dropped);
+        ASSERT_TRUE(Key("greater"));
+        ASSERT_TRUE(Playing(2));
+        EXPECT_EQ(CurrentPath(), alsoDropped);
+        EXPECT_FALSE(inProcess->ReadOnGuiThread([] { return player.queue.HasNext(); })) << "b.wav was replaced";
+        ASSERT_TRUE(Key("less"));
+        ASSERT_TRUE(Playing(1));
+        ASSERT_TRUE(Key("less"));
+        ASSERT_TRUE(Playing(0));
+        EXPECT_EQ(CurrentPath(), files[0]) << "the file the drop came on stays before the dropped ones";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
 // The queue from the desktop's media controls, on a private session bus.
 class QueueOnTheBus : public Queue {
 protected:
     void SetUp() override {
         Queue::SetUp();
+        if (SetUpEnded()) return;
         bus = SessionBus::Start(scratch.Path());
         ASSERT_TRUE(bus);
         setenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().c_str(), 1);
@@ -235,8 +275,36 @@ protected:
         });
     }
 
+    // Starts the stand-in of the desktop's file chooser portal, which answers with `answer`
+    // (URIs, or "cancel"); its record of calls, "ready" first.
+    void StartChooserPortal(const std::vector<std::string>& answer) {
+        portalLog = scratch.File("portal.log");
+        std::vector<std::string> command{LUMORA_FILE_CHOOSER_STANDIN, portalLog};
+        command.insert(command.end(), answer.begin(), answer.end());
+        portal = ChildProcess::Start(command);
+        ASSERT_TRUE(WaitUntil([&] { return ReadFileText(portalLog) == "ready\n"; }, 10s));
+    }
+    // Closes the chooser dialog as it goes, should the driver end while the dialog still waits
+    // for an answer: the run waits for it before anything else.
+    struct DialogCloser {
+        XClient& client;
+        ~DialogCloser() {
+            if (const uint32_t dialog = client.FindByCaption("Open media files")) client.RequestClose(dialog);
+        }
+    };
+    // From the driver: Qt's own file dialog, once it is mapped and has the keyboard.
+    bool ChooserDialogShown() {
+        uint32_t dialog = 0;
+        return WaitUntil([&] {
+            dialog = client->FindByCaption("Open media files");
+            return dialog != 0 && client->IsViewable(dialog) && client->ActiveWindow() == dialog;
+        }, 10s);
+    }
+
     std::unique_ptr<SessionBus> bus;
     std::string name;
+    ChildProcess portal;
+    std::string portalLog;
 };
 
 }  // namespace
@@ -299,4 +367,70 @@ TEST_F(QueueOnTheBus, NextPreviousOpenUriAndStopActOnTheQueue) {
     });
     EXPECT_EQ(lumora.Run(), 0);
     EXPECT_EQ(Shell("playerctl -l").out, "") << "the name is gone with the run";
+}
+
+// `lumora --desktop` without a file, as the applications menu starts it: where no portal
+// answers on the bus, Qt's own dialog asks for files; several may be chosen, and they play in
+// the order given.
+TEST_F(QueueOnTheBus, WithoutFilesTheDialogAsksForThemAndTheyPlay) {
+    const std::string first = MakeSong("first.flac", {});
+    const std::string second = MakeSong("second.flac", {});
+    InProcessPlayer& lumora = StartInProcess({});
+    lumora.Drive([&] {
+        const DialogCloser closer{*client};
+        ASSERT_TRUE(ChooserDialogShown());
+        ASSERT_TRUE(RunXdotool(*session, {"type", "--delay", "5", "\"" + first + "\" \"" + second + "\""}));
+        ASSERT_TRUE(Key("Return"));
+        ASSERT_TRUE(PlayingFile(0));
+        EXPECT_EQ(CurrentPath(), first);
+        Playerctl("next");
+        ASSERT_TRUE(PlayingFile(1));
+        EXPECT_EQ(CurrentPath(), second);
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+TEST_F(QueueOnTheBus, CancellingTheDialogEndsTheRunWithoutAWindow) {
+    InProcessPlayer& lumora = StartInProcess({});
+    lumora.Drive([&] {
+        const DialogCloser closer{*client};
+        ASSERT_TRUE(ChooserDialogShown());
+        ASSERT_TRUE(Key("Escape"));
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_EQ(player.mainWindow, nullptr) << "no window was made";
+    EXPECT_TRUE(player.queue.Empty());
+}
+
+// Where the desktop's portal answers, its chooser asks instead, for several media files; its
+// answer plays, or ends the run when the user cancelled.
+TEST_F(QueueOnTheBus, ThePortalsChooserAsksWhereOneAnswers) {
+    const std::string first = MakeSong("first song.flac", {});
+    const std::string second = MakeSong("second.flac", {});
+    StartChooserPortal({"file://" + scratch.Path() + "/first%20song.flac", "file://" + second});
+    InProcessPlayer& lumora = StartInProcess({});
+    lumora.Drive([&] {
+        const DialogCloser closer{*client};
+        ASSERT_TRUE(PlayingFile(0));
+        EXPECT_EQ(CurrentPath(), first);
+        EXPECT_EQ(ReadFileText(portalLog), "ready\nOpenFile Open media files multiple=true filters=2\n");
+        EXPECT_EQ(client->FindByCaption("Open media files"), 0u) << "no dialog of the player's own";
+        Playerctl("next");
+        ASSERT_TRUE(PlayingFile(1));
+        EXPECT_EQ(CurrentPath(), second);
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
+TEST_F(QueueOnTheBus, CancellingThePortalsChooserEndsTheRunWithoutAWindow) {
+    StartChooserPortal({"cancel"});
+    InProcessPlayer& lumora = StartInProcess({});
+    lumora.Drive([&] {
+        const DialogCloser closer{*client};
+        EXPECT_TRUE(WaitUntil([&] { return lumora.HasQuit(); }));
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+    EXPECT_EQ(ReadFileText(portalLog), "ready\nOpenFile Open media files multiple=true filters=2\n");
+    EXPECT_EQ(player.mainWindow, nullptr) << "no window was made";
 }

@@ -341,7 +341,8 @@ TEST_F(RenderToFileTest, SaysWhatItWroteInOneLine) {
     ASSERT_EQ(written.ExitCode(), 0) << written.err;
     EXPECT_THAT(written.out, testing::MatchesRegex("Wrote " + scratch.File("loud.wav") +
                                                    ": WAV, 16-bit PCM, 44100 Hz, 2 channels, 1\\.0[0-9][0-9] s, "
-                                                   "peak -?[0-9]+\\.[0-9] dBFS, -?[0-9]+\\.[0-9] LUFS\n"));
+                                                   "peak -?[0-9]+\\.[0-9] dBFS, true peak -?[0-9]+\\.[0-9] dBTP, "
+                                                   "-?[0-9]+\\.[0-9] LUFS\n"));
     EXPECT_EQ(written.err, "") << "no progress line when standard error is no terminal";
     // The peak it tells is the written samples' own.
     const std::vector<uint8_t> data = WaveData(ReadBytes(scratch.File("loud.wav")));
@@ -354,6 +355,67 @@ TEST_F(RenderToFileTest, SaysWhatItWroteInOneLine) {
     char told[32];
     std::snprintf(told, sizeof told, "peak %.1f dBFS", 20.0 * std::log10(peak / 32768.0));
     EXPECT_THAT(written.out, testing::HasSubstr(told));
+}
+
+TEST_F(RenderToFileTest, SaysSoWhereTheLoudnessCannotBeMeasured) {
+    // At 1 kHz the loudness weighting has no place below half the rate.
+    const std::string input = Make("slow.wav", AudioRecipe("wav", "pcm_s16le", "", 1000, 1, 20.0));
+    const ToolRun written = RunTool(scratch, {"-o", scratch.File("slow-loud.wav"), input});
+    ASSERT_EQ(written.ExitCode(), 0) << written.err;
+    EXPECT_THAT(written.out, testing::EndsWith(" dBTP, loudness not measured\n"));
+    EXPECT_THAT(written.out, testing::Not(testing::HasSubstr("nan")));
+}
+
+// Stereo tones with a little noise, driven 6 dB past full scale and clipped, as 16-bit PCM:
+// a loud master's flat tops, whose inter-sample peaks and density make lossy decoders
+// overshoot.
+std::vector<uint8_t> LoudClippedPcm16(int rate, double seconds) {
+    const auto frames = static_cast<int64_t>(seconds * rate);
+    std::vector<uint8_t> data(static_cast<size_t>(frames) * 4);
+    uint32_t noise = 1;
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        const double t = static_cast<double>(frame) / rate;
+        for (int channel = 0; channel < 2; ++channel) {
+            noise = noise * 1664525u + 1013904223u;
+            const double tone = 0.5 * std::sin(2.0 * M_PI * (220.0 + 110.0 * channel) * t) +
+                                0.25 * std::sin(2.0 * M_PI * 1760.0 * t + channel) + 0.1 * std::sin(2.0 * M_PI * 5000.0 * t);
+            const double value = std::clamp(2.0 * (tone + 0.15 * (noise / 4294967296.0 - 0.5)), -1.0, 1.0);
+            const auto code = static_cast<int16_t>(std::lround(value * 32767.0));
+            std::memcpy(data.data() + (frame * 2 + channel) * 2, &code, 2);
+        }
+    }
+    return data;
+}
+
+double FloatPeak(const DecodedAudio& decoded) {
+    double peak = 0.0;
+    for (size_t at = 0; at + 4 <= decoded.bytes.size(); at += 4) {
+        float value;
+        std::memcpy(&value, decoded.bytes.data() + at, 4);
+        peak = std::max(peak, std::fabs(static_cast<double>(value)));
+    }
+    return peak;
+}
+
+TEST_F(RenderToFileTest, LossyTypesDecodeBelowFullScaleFromALoudClippedInput) {
+    for (const int rate : {44100, 48000, 96000}) {
+        WavFields fields;
+        fields.sampleRate = static_cast<uint32_t>(rate);
+        const std::string input = scratch.File("loud-" + std::to_string(rate) + ".wav");
+        WriteBytes(input, WavFile(fields, LoudClippedPcm16(rate, 4.0)));
+        for (const char* extension : {".ogg", ".opus", ".mp3", ".m4a"}) {
+            const std::string output = scratch.File("out-" + std::to_string(rate) + extension);
+            const ToolRun written = RunTool(scratch, {"-o", output, input});
+            ASSERT_EQ(written.ExitCode(), 0) << output << ": " << written.err;
+            DecodedAudio decoded;
+            std::string error;
+            ASSERT_TRUE(DecodeReferenceAudio(output, &decoded, &error)) << output << ": " << error;
+            ASSERT_EQ(decoded.sampleFormat, "flt") << output;
+            EXPECT_LE(FloatPeak(decoded), 1.0) << output;
+            // What the encoder was given stays at the limiter's ceiling.
+            EXPECT_THAT(written.out, testing::HasSubstr("true peak -2.0 dBTP")) << output;
+        }
+    }
 }
 
 TEST_F(RenderToFileTest, FailuresLeaveNoFileBehind) {
@@ -457,7 +519,8 @@ TEST_F(RenderToFileTest, HelpStatesEveryOutputTypeAndItsConversions) {
     EXPECT_EQ(run.err, "");
     for (const char* stated : {"-o OUT", "-f", ".wav   exactly the samples the sound device would receive",
                                ".flac  16-bit sound as 16 bits, anything else rounded to 24 bits", ".ogg   Vorbis",
-                               ".opus  Opus, resampled to 48 kHz", ".mp3   MP3", "at most stereo", ".m4a   AAC"}) {
+                               ".opus  Opus, resampled to 48 kHz", ".mp3   MP3", "at most stereo", ".m4a   AAC",
+                               "true-peak limiter\n  at -2 dBTP", "beyond +24 dBFS"}) {
         EXPECT_THAT(run.out, testing::HasSubstr(stated));
     }
 }
@@ -599,8 +662,9 @@ TEST_F(RenderToFileTest, ACutFileKeepsWhatDecodes) {
     EXPECT_EQ(WaveData(ReadBytes(scratch.File("loud.wav"))).size() / 4, decodedFrames);
 }
 
+// The line is drawn every 250 ms: the AAC encoder needs about a second for this input.
 TEST_F(RenderToFileTest, ShowsProgressOnATerminalAndClearsIt) {
-    const std::string input = Make("in.flac", AudioRecipe("flac", "flac", "s16", 48000, 6, 5.0));
+    const std::string input = Make("in.flac", AudioRecipe("flac", "flac", "s16", 48000, 6, 20.0));
     int terminal = -1;
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_GE(pid, 0);

@@ -50,6 +50,37 @@ TEST(RenderTool, AFilmOfSeveralAudioTracksSaysWhichOnePlays) {
     EXPECT_THAT(run.out, testing::Not(testing::HasSubstr("Some streams"))) << "the other tracks are there to choose";
 }
 
+// Without a window there is nothing to draw subtitles on: they are left out, and said to be.
+TEST(RenderTool, SubtitlesAreStreamsLeftOut) {
+    struct Case {
+        const char* name;
+        bool inFile;
+        bool beside;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"a subtitle stream", true, false, true},
+        {"a subtitle file beside the film", false, true, true},
+        {"neither", false, false, false},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory scratch;
+        FilmRecipe recipe;
+        recipe.seconds = 0.5;
+        recipe.audio = {Tone(300.0)};
+        if (c.inFile) recipe.text = {TextTrack("subrip", {{0.1, 0.3, "line"}})};
+        std::string error;
+        ASSERT_TRUE(WriteFilm(scratch.File("film.mkv"), recipe, &error)) << error;
+        if (c.beside) {
+            ASSERT_TRUE(WriteSubtitleFile(scratch.File("film.srt"), {{0.1, 0.3, "line"}}));
+        }
+        const ShellRun run = RunTool(scratch, "'" + scratch.File("film.mkv") + "'");
+        EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out.find("Some streams of the file are not played.\n") != std::string::npos, c.leftOut) << c.name << ": " << run.out;
+        EXPECT_THAT(run.out, testing::HasSubstr("Played to the end.")) << c.name;
+    }
+}
+
 TEST(RenderTool, FailuresExitNonZeroWithAClearMessage) {
     ScratchDirectory scratch;
     std::ofstream(scratch.File("notes.txt")) << "not a media file\n";

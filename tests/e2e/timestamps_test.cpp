@@ -40,23 +40,6 @@ MediaRecipe WithGap(MediaRecipe recipe, double after, double seconds) {
 // Bytes per frame as the device plays the connection (64-bit float as 32-bit).
 size_t DeviceFrameBytes(int bits, int channels) { return static_cast<size_t>(bits == 64 ? 4 : bits / 8) * channels; }
 
-// Seconds of silence before the capture's first played frame. Under a sanitizer SDL's device
-// thread can be quick enough to play one period while the device is still paused, before the
-// player unpauses it (the clock does not count it; the same is allowed for in the A/V sync
-// tests, which run in the normal build only). A capture whose sounds all come one period
-// (2048 frames at these files' 48 kHz) late is taken to begin with that period.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-double PausedLeadIn(double firstSound, double expected, int rate) {
-    const double period = 2048.0 / rate;
-    const bool oneLate = std::abs(firstSound - expected - period) < std::abs(firstSound - expected);
-    return kSanitized && oneLate ? period : 0.0;
-}
-
 bool Silent(const std::vector<uint8_t>& bytes, size_t frame, size_t frameBytes) {
     for (size_t i = 0; i < frameBytes; ++i) {
         if (bytes[frame * frameBytes + i] != 0) return false;
@@ -113,7 +96,7 @@ TEST_P(TimestampsTest, EachSoundPlaysAtItsTimeAndPlaybackLastsTheFile) {
     size_t last = frames;
     while (last > first && Silent(capture, last - 1, frameBytes)) --last;
     ASSERT_LT(first, last) << "something was heard";
-    const double leadIn = PausedLeadIn(static_cast<double>(first) / rate, test.firstSound, rate);
+    const double leadIn = PausedLeadIn(static_cast<double>(first) / rate, test.firstSound, 2048.0 / rate);
     EXPECT_NEAR(static_cast<double>(first) / rate - leadIn, test.firstSound, 0.03) << "the first sound";
     EXPECT_NEAR(static_cast<double>(LongestInnerSilence(capture, frameBytes, 0)) / rate, test.longestSilence, 0.05);
     EXPECT_NEAR(static_cast<double>(last) / rate - leadIn, test.lastSoundEnds, 0.05) << "the last sound";

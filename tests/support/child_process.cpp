@@ -117,6 +117,13 @@ int ChildProcess::Stop(std::chrono::milliseconds grace) {
     return status;
 }
 
+int ChildProcess::Kill() {
+    if (pid <= 0) return status;
+    kill(pid, SIGKILL);
+    Wait(std::chrono::seconds(5));
+    return status;
+}
+
 int RunCommand(const std::vector<std::string>& command, const ChildOptions& options,
                std::chrono::milliseconds timeout) {
     ChildProcess child = ChildProcess::Start(command, options);

@@ -35,6 +35,8 @@ public:
     pid_t Pid() const { return pid; }
     // Sends SIGTERM, waits up to `grace`, then SIGKILL. Returns the exit status.
     int Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+    // Sends SIGKILL and waits for the end. Returns the exit status.
+    int Kill();
     // Waits for the child to exit by itself; -1 when it is still running after `timeout`
     // (then it is left running).
     int Wait(std::chrono::milliseconds timeout);

@@ -385,7 +385,13 @@ bool FilmWriter::Write(const std::string& path, const FilmRecipe& film, std::str
     for (const AttachedFont& font : film.fonts) {
         if (!AddFont(font, error)) return false;
     }
-    if ((result = avio_open(&file->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0 || (result = avformat_write_header(file.get(), nullptr)) < 0) {
+    // Each stream flagged default only as the recipe says (Matroska's muxer would flag the
+    // first of each kind).
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "default_mode", "passthrough", 0);
+    if ((result = avio_open(&file->pb, path.c_str(), AVIO_FLAG_WRITE)) >= 0) result = avformat_write_header(file.get(), &options);
+    av_dict_free(&options);
+    if (result < 0) {
         *error = ErrorText("open or write header", result);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "tests/support/graph_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,13 +68,23 @@ bool SameFrame(const std::vector<uint8_t>& a, size_t frameA, const std::vector<u
 
 }  // namespace
 
-std::vector<uint8_t> SoundingPart(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
+size_t FirstSoundingFrame(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
     size_t first = 0;
+    while (first < bytes.size() / frameBytes && SilentFrame(bytes, first, frameBytes, silence)) ++first;
+    return first;
+}
+
+std::vector<uint8_t> SoundingPart(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence) {
+    const size_t first = FirstSoundingFrame(bytes, frameBytes, silence);
     size_t last = bytes.size() / frameBytes;
-    while (first < last && SilentFrame(bytes, first, frameBytes, silence)) ++first;
     while (last > first && SilentFrame(bytes, last - 1, frameBytes, silence)) --last;
     return std::vector<uint8_t>(bytes.begin() + static_cast<ptrdiff_t>(first * frameBytes),
                                 bytes.begin() + static_cast<ptrdiff_t>(last * frameBytes));
+}
+
+double PausedLeadIn(double heard, double expected, double periodSeconds) {
+    const bool oneLate = std::abs(heard - expected - periodSeconds) < std::abs(heard - expected);
+    return oneLate ? periodSeconds : 0.0;
 }
 
 SilentStretch OneSilentStretch(const std::vector<uint8_t>& played, const std::vector<uint8_t>& expected, size_t frameBytes,

@@ -47,6 +47,9 @@ ComPtr<IGraphBuilder> NewGraph();
 // are taken and dropped.
 bool WaitForEvent(IGraphBuilder* graph, LONG code, LONG timeoutMs);
 
+// The index of the first frame that sounds (the frame count when none does).
+size_t FirstSoundingFrame(const std::vector<uint8_t>& bytes, size_t frameBytes, uint8_t silence);
+
 // The frames from the first to the last that sounds: the silence the device writes before
 // the stream starts (and while it is paused at the start) and the silence that pads its last
 // period are left out, and nothing else, so a silence added or lost anywhere between shows.
@@ -65,6 +68,14 @@ struct SilentStretch {
 };
 SilentStretch OneSilentStretch(const std::vector<uint8_t>& played, const std::vector<uint8_t>& expected, size_t frameBytes,
                                uint8_t silence);
+
+// SDL opens a device paused and plays silence while it is: a device thread that runs before
+// the renderer unpauses it (under a sanitizer, or on a loaded machine) plays one period
+// before the stream, which the clock does not count. Given when a sound due at `expected`
+// seconds of the stream was heard in the capture, the seconds of that lead-in: one period
+// when the sound came nearer one period late than on time, else 0. Any other lateness is
+// the renderer's and stays for the test to see.
+double PausedLeadIn(double heard, double expected, double periodSeconds);
 
 // The frames in the longest run of silent frames between the first and the last frame that
 // sounds: a pause or a mute in the middle of what was played.

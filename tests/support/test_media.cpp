@@ -87,13 +87,21 @@ struct EncodedStream {
     int64_t totalFrames = 0;  // samples per channel for audio, pictures for video
 };
 
-// Where the audio's samples lie in time: its start, and a gap after some of it.
+// Where the audio's samples lie in time: its start, and a gap after some of it; and the
+// pictures', when the gap is in them too.
 struct AudioTiming {
     int64_t startFrames = 0;
     int64_t gapAfterFrames = 0;
     int64_t gapFrames = 0;
+    int sampleRate = 1;
+    bool inPictures = false;
 
     int64_t PtsOf(int64_t frame) const { return startFrames + frame + (gapFrames > 0 && frame >= gapAfterFrames ? gapFrames : 0); }
+    // At 10 pictures a second.
+    int64_t PicturePtsOf(int64_t picture) const {
+        if (!inPictures || gapFrames == 0 || picture * sampleRate < gapAfterFrames * 10) return picture;
+        return picture + gapFrames * 10 / sampleRate;
+    }
 };
 
 class MediaWriter {
@@ -105,7 +113,7 @@ private:
     bool OpenVideo(const MediaRecipe& recipe, std::string* error);
     bool OpenEncoder(EncodedStream* encoded, std::string* error);
     bool EncodeAudioFrame(std::string* error);
-    double AudioValue(int64_t frame, int channel, int sampleRate) const;
+    double AudioValue(int64_t frame, int64_t pts, int channel, int sampleRate) const;
     bool EncodeVideoFrame(std::string* error);
     bool AddCoverArt(std::string* error);
     bool WriteCoverArt(std::string* error);
@@ -205,6 +213,8 @@ bool MediaWriter::OpenAudio(const MediaRecipe& recipe, std::string* error) {
     timing.startFrames = std::llround(recipe.audioStartSeconds * recipe.sampleRate);
     timing.gapAfterFrames = std::llround(recipe.audioGapAfterSeconds * recipe.sampleRate);
     timing.gapFrames = std::llround(recipe.audioGapSeconds * recipe.sampleRate);
+    timing.sampleRate = recipe.sampleRate;
+    timing.inPictures = recipe.gapInPictures;
     syncMarks = recipe.syncMarks;
     return true;
 }
@@ -308,9 +318,9 @@ bool MediaWriter::Send(EncodedStream* encoded, AVFrame* input, std::string* erro
     return result == AVERROR(EAGAIN) || result == AVERROR_EOF;
 }
 
-double MediaWriter::AudioValue(int64_t frame, int channel, int sampleRate) const {
+double MediaWriter::AudioValue(int64_t frame, int64_t pts, int channel, int sampleRate) const {
     if (!syncMarks) return TestSignalValue(frame, channel, sampleRate);
-    const int64_t sinceSecond = timing.PtsOf(frame) % sampleRate;
+    const int64_t sinceSecond = pts % sampleRate;
     return sinceSecond < std::llround(kClickSeconds * sampleRate) ? kClickLevel : 0.0;
 }
 
@@ -322,6 +332,7 @@ bool MediaWriter::EncodeAudioFrame(std::string* error) {
     frame->sample_rate = codec->sample_rate;
     av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
     frame->nb_samples = frameSize;
+    // A gap begins with a whole packet: the samples of one follow on from its time.
     frame->pts = timing.PtsOf(audio.nextPts);
     if (av_frame_get_buffer(frame.get(), 0) < 0) {
         *error = "av_frame_get_buffer failed";
@@ -333,7 +344,7 @@ bool MediaWriter::EncodeAudioFrame(std::string* error) {
     for (int i = 0; i < frameSize; ++i) {
         for (int c = 0; c < channels; ++c) {
             uint8_t* target = planar ? frame->extended_data[c] + i * bytes : frame->extended_data[0] + (i * channels + c) * bytes;
-            StoreSample(codec->sample_fmt, AudioValue(audio.nextPts + i, c, codec->sample_rate), target);
+            StoreSample(codec->sample_fmt, AudioValue(audio.nextPts + i, frame->pts + i, c, codec->sample_rate), target);
         }
     }
     audio.nextPts += frameSize;
@@ -346,14 +357,14 @@ bool MediaWriter::EncodeVideoFrame(std::string* error) {
     frame->format = codec->pix_fmt;
     frame->width = codec->width;
     frame->height = codec->height;
-    frame->pts = video.nextPts;
+    frame->pts = timing.PicturePtsOf(video.nextPts);
     if (av_frame_get_buffer(frame.get(), 0) < 0) {
         *error = "av_frame_get_buffer failed";
         return false;
     }
     if (syncMarks) {
         // White (full-range luma in a limited-range stream) at whole seconds, else black.
-        const bool white = video.nextPts % 10 == 0;
+        const bool white = timing.PicturePtsOf(video.nextPts) % 10 == 0;
         FillSolid(frame.get(), PictureLevels{white ? 235 : 16, 128, 128});
     } else if (quadrants) {
         FillQuadrants(frame.get(), video.nextPts);
@@ -388,6 +399,77 @@ bool StateDuration(const std::string& path, double seconds, std::string* error) 
     return WriteBytes(path, bytes);
 }
 
+// An EBML element of a Matroska file: its id (with its length marker) and where its body
+// lies.
+struct Element {
+    uint32_t id = 0;
+    size_t body = 0;
+    size_t size = 0;
+};
+
+// A variable-length EBML number at `at`: its value (without the length marker, unless
+// `keepMarker`) and its length; false past the end.
+bool ReadVint(const std::vector<uint8_t>& bytes, size_t at, bool keepMarker, uint64_t* value, size_t* length) {
+    if (at >= bytes.size() || bytes[at] == 0) return false;
+    size_t count = 1;
+    while (!(bytes[at] & (0x80 >> (count - 1)))) ++count;
+    if (at + count > bytes.size()) return false;
+    *value = keepMarker ? bytes[at] : bytes[at] & ((0x80u >> (count - 1)) - 1);
+    for (size_t i = 1; i < count; ++i) *value = (*value << 8) | bytes[at + i];
+    *length = count;
+    return true;
+}
+
+bool ReadElement(const std::vector<uint8_t>& bytes, size_t at, Element* element) {
+    uint64_t id = 0;
+    uint64_t size = 0;
+    size_t idLength = 0;
+    size_t sizeLength = 0;
+    if (!ReadVint(bytes, at, true, &id, &idLength) || !ReadVint(bytes, at + idLength, false, &size, &sizeLength)) return false;
+    element->id = static_cast<uint32_t>(id);
+    element->body = at + idLength + sizeLength;
+    element->size = static_cast<size_t>(std::min<uint64_t>(size, bytes.size() - element->body));
+    return true;
+}
+
+// Stamps every cluster of the Matroska file that starts at or after `afterSeconds` that much
+// earlier: its Timestamp element (a big-endian count of milliseconds) is rewritten in place.
+bool MoveClustersBack(const std::string& path, double afterSeconds, double seconds, std::string* error) {
+    constexpr uint32_t kSegment = 0x18538067;
+    constexpr uint32_t kCluster = 0x1F43B675;
+    constexpr uint32_t kTimestamp = 0xE7;
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    Element header;
+    Element segment;
+    if (!ReadElement(bytes, 0, &header) || !ReadElement(bytes, header.body + header.size, &segment) || segment.id != kSegment) {
+        *error = "no Matroska segment in " + path;
+        return false;
+    }
+    const auto after = static_cast<uint64_t>(std::llround(afterSeconds * 1000));
+    const auto back = static_cast<uint64_t>(std::llround(seconds * 1000));
+    int moved = 0;
+    Element child;
+    for (size_t at = segment.body; at < bytes.size() && ReadElement(bytes, at, &child); at = child.body + child.size) {
+        if (child.id != kCluster) continue;
+        Element field;
+        for (size_t in = child.body; in < child.body + child.size && ReadElement(bytes, in, &field); in = field.body + field.size) {
+            if (field.id != kTimestamp) continue;
+            uint64_t time = 0;
+            for (size_t i = 0; i < field.size; ++i) time = (time << 8) | bytes[field.body + i];
+            if (time < after) break;
+            time -= std::min(time, back);
+            for (size_t i = 0; i < field.size; ++i) bytes[field.body + field.size - 1 - i] = static_cast<uint8_t>(time >> (8 * i));
+            ++moved;
+            break;
+        }
+    }
+    if (moved == 0) {
+        *error = "no cluster after " + std::to_string(afterSeconds) + " s in " + path;
+        return false;
+    }
+    return WriteBytes(path, bytes);
+}
+
 bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std::string* error) {
     AVFormatContext* raw = nullptr;
     int result = avformat_alloc_output_context2(&raw, nullptr, recipe.container.c_str(), path.c_str());
@@ -406,8 +488,10 @@ bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std:
         return false;
     }
     AVDictionary* options = nullptr;
-    // The stated duration is patched in afterwards, which a checksum over it would refuse.
-    if (recipe.statedSeconds > 0.0) av_dict_set(&options, "write_crc32", "0", 0);
+    // The stated duration and cluster times are patched in afterwards, which a checksum over
+    // them would refuse.
+    if (recipe.statedSeconds > 0.0 || recipe.clustersBackSeconds > 0.0) av_dict_set(&options, "write_crc32", "0", 0);
+    if (recipe.clustersBackSeconds > 0.0) av_dict_set(&options, "cluster_time_limit", "1000", 0);
     if (recipe.indexFirst) av_dict_set(&options, "movflags", "+faststart", 0);
     result = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
@@ -421,7 +505,8 @@ bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std:
         const bool audioLeft = audio.codec && audio.nextPts < audio.totalFrames;
         const bool videoLeft = video.codec && video.nextPts < video.totalFrames;
         if (!audioLeft && !videoLeft) break;
-        const bool videoFirst = videoLeft && (!audioLeft || video.nextPts * audio.codec->sample_rate < timing.PtsOf(audio.nextPts) * 10);
+        const bool videoFirst =
+            videoLeft && (!audioLeft || timing.PicturePtsOf(video.nextPts) * audio.codec->sample_rate < timing.PtsOf(audio.nextPts) * 10);
         if (!(videoFirst ? EncodeVideoFrame(error) : EncodeAudioFrame(error))) return false;
     }
     if (audio.codec && !Send(&audio, nullptr, error)) return false;
@@ -431,6 +516,9 @@ bool MediaWriter::Write(const std::string& path, const MediaRecipe& recipe, std:
         return false;
     }
     output.reset();
+    if (recipe.clustersBackSeconds > 0.0 && !MoveClustersBack(path, recipe.clustersBackAfterSeconds, recipe.clustersBackSeconds, error)) {
+        return false;
+    }
     return recipe.statedSeconds <= 0.0 || StateDuration(path, recipe.statedSeconds, error);
 }
 

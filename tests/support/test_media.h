@@ -43,9 +43,15 @@ struct MediaRecipe {
     // The audio's time stamps: its first sample at this time (the pictures start at 0) ...
     double audioStartSeconds = 0.0;
     // ... and, from the first packet at or after this much audio, that much later (a gap in
-    // the stream's time).
+    // the stream's time) ...
     double audioGapAfterSeconds = 0.0;
     double audioGapSeconds = 0.0;
+    // ... and the pictures' time stamps jump with them, at the same time.
+    bool gapInPictures = false;
+    // Matroska only: every cluster (of a second each) that starts at or after this time is
+    // stamped that much earlier, as in a file cut and joined whose times run back.
+    double clustersBackAfterSeconds = 0.0;
+    double clustersBackSeconds = 0.0;
     // A/V sync marks instead of the test signal and the pictures above: a click of
     // kClickSeconds at every whole second of the audio's time stamps (silence between), and
     // a white picture at every whole second (black between).

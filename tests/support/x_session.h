@@ -50,6 +50,9 @@ public:
     void UseAsDefaultDisplay() const;
     // DISPLAY=:N, for ChildOptions::environment.
     std::string DisplayVariable() const { return "DISPLAY=" + display; }
+    // Kills the X server at once, as when a session ends under its programs. Not on an
+    // existing display.
+    void KillServer() { server.Kill(); }
 
 private:
     XSession() = default;

@@ -111,7 +111,7 @@ HRESULT AudioDevice::Open(const PcmFormat& format, EndedCallback ended, LostCall
     // SDL plays silence while a device is paused; this device waits for its first audio in
     // the callback instead, and is paused in SDL only after it has begun. SDL opens a device
     // paused, so a device thread that runs before this line plays one period of silence
-    // first (seen only under ThreadSanitizer); the clock does not count it.
+    // first (seen under the sanitizers and on a loaded machine); the clock does not count it.
     SDL_PauseAudioDevice(opened->id, 0);
     *device = std::move(opened);
     return S_OK;

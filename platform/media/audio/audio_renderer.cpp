@@ -35,8 +35,7 @@ HRESULT AudioRenderer::OpenSink() {
         deviceLost = false;
     }
     std::unique_ptr<AudioDevice> opened;
-    RETURN_IF_FAILED(AudioDevice::Open(
-        DeviceFormatOf(format), [this] { RaiseGraphEvent(EC_COMPLETE, S_OK, 0); }, [this] { NoteLostDevice(); }, &opened));
+    RETURN_IF_FAILED(AudioDevice::Open(DeviceFormatOf(format), [this] { NoteEnded(); }, [this] { NoteLostDevice(); }, &opened));
     opened->SetVolume(volume);
     {
         CriticalSectionLock lock(receiveLock);
@@ -82,6 +81,12 @@ HRESULT AudioRenderer::GetTime(REFERENCE_TIME* time) {
     std::lock_guard<std::mutex> guard(deviceLock);
     *time = earlierTime + (device ? device->PlayedTime() : 0);
     return S_OK;
+}
+
+// The sound's end comes first: by EC_COMPLETE the player may already be closing.
+void AudioRenderer::NoteEnded() {
+    RaiseGraphEvent(EC_SOUND_ENDED, 0, 0);
+    RaiseGraphEvent(EC_COMPLETE, S_OK, 0);
 }
 
 void AudioRenderer::ReopenLostDevice() {

@@ -2,9 +2,10 @@
 // interleaved PCM (8, 16, 32 bits) and IEEE float (32, 64 bits); IBasicAudio for the volume
 // in hundredths of a decibel; and IReferenceClock, the graph's clock, from what the device has
 // played (running on past the end of the audio), on which each sample plays at its own time.
-// It raises EC_COMPLETE once the last sample of the stream was played. The device opens when
-// the filter leaves the stopped state and closes when it stops; one that goes away meanwhile
-// is replaced by the default device. Graph thread, except where a method says otherwise.
+// It raises EC_SOUND_ENDED, then EC_COMPLETE, once the last sample of the stream was played.
+// The device opens when the filter leaves the stopped state and closes when it stops; one that
+// goes away meanwhile is replaced by the default device. Graph thread, except where a method
+// says otherwise.
 #pragma once
 
 #include <atomic>
@@ -58,6 +59,8 @@ private:
     void Watch();
     // The device's thread: wakes the watch.
     void NoteLostDevice();
+    // The device's thread: the last sample of the stream was played.
+    void NoteEnded();
 
     // The sink. Replaced on the graph thread under filterLock, receiveLock and deviceLock;
     // read by the clock and volume under deviceLock, which is never held while waiting.

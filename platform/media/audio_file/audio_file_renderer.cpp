@@ -7,7 +7,6 @@ extern "C" {
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
 #include "platform/media/audio_file/detail/audio_file_writer.h"
-#include "platform/media/audio_file/loudness_meter.h"
 
 HRESULT AudioFileRenderer::Create(AudioFileTarget target, ComPtr<AudioFileRenderer>* renderer) {
     if (renderer == nullptr || target.type == nullptr) return E_POINTER;
@@ -38,7 +37,6 @@ HRESULT AudioFileRenderer::OpenSink() {
         failure = reason;
         return opened;
     }
-    meter = std::make_unique<LoudnessMeter>(device);
     sampleRate = device.sampleRate;
     UseSink(&sink, connected);
     return S_OK;
@@ -63,11 +61,12 @@ std::string AudioFileRenderer::Failure() {
 AudioFileSummary AudioFileRenderer::Summary() {
     CriticalSectionLock lock(receiveLock);
     AudioFileSummary summary;
-    if (writer) summary.encoding = writer->Encoding();
     summary.length = WrittenTime();
-    if (meter) {
-        summary.peak = meter->Peak();
-        summary.loudness = meter->IntegratedLoudness();
+    if (writer) {
+        summary.encoding = writer->Encoding();
+        summary.peak = writer->Meter().Peak();
+        summary.truePeak = writer->Meter().TruePeak();
+        summary.loudness = writer->Meter().IntegratedLoudness();
     }
     return summary;
 }
@@ -85,7 +84,6 @@ HRESULT AudioFileRenderer::Fail(HRESULT result, const std::string& reason) {
 HRESULT AudioFileRenderer::WriteFrames(const uint8_t* samples, size_t size) {
     if (!writer || finished) return E_UNEXPECTED;
     const int frames = static_cast<int>(size / static_cast<size_t>(device.BytesPerFrame()));
-    meter->Add(samples, frames);
     std::string reason;
     const HRESULT written = writer->Write(samples, frames, &reason);
     if (FAILED(written)) return Fail(written, reason);

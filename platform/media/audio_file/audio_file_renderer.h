@@ -1,16 +1,17 @@
 // The file-writing audio renderer: the audio renderer base with a sound file in place of the
 // sound device, so it takes the same formats and gets exactly the samples, silence included,
 // that the device would play, and writes them to the file (AudioFileWriter) as fast as they
-// come: it keeps no clock and never waits. It measures the peak and loudness of what it writes
-// and raises EC_COMPLETE once the file's end is written, or EC_ERRORABORT when the file cannot
-// be written (the reason stays for Failure). The file starts when the filter leaves the stopped state; a stop
-// before the end of the stream leaves it unfinished. Graph thread, except where a method
+// come: it keeps no clock and never waits. The writer measures the peaks and loudness of what
+// it writes. EC_COMPLETE is raised once the file's end is written, or EC_ERRORABORT when the
+// file cannot be written (the reason stays for Failure). The file starts when the filter
+// leaves the stopped state; a stop before the end of the stream leaves it unfinished. Graph thread, except where a method
 // says otherwise.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/com/com_ptr.h"
@@ -18,7 +19,6 @@
 #include "platform/media/audio_render/audio_renderer_base.h"
 
 class AudioFileWriter;
-class LoudnessMeter;
 
 constexpr CLSID CLSID_LumoraAudioFileRenderer = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x04}};
 
@@ -32,8 +32,9 @@ struct AudioFileTarget {
 struct AudioFileSummary {
     AudioEncoding encoding;
     REFERENCE_TIME length = 0;
-    double peak = 0.0;  // 1.0 at full scale
-    double loudness = 0.0;  // integrated LUFS, -infinity for silence
+    double peak = 0.0;      // of the samples, 1.0 at full scale
+    double truePeak = 0.0;  // between the samples too, four times oversampled
+    std::optional<double> loudness;  // integrated LUFS; none where the meter has no block
 };
 
 class AudioFileRenderer final : public AudioRendererBase {
@@ -56,7 +57,7 @@ private:
     // Leaves an unfinished file unfinished.
     void CloseSink() override;
     HRESULT Fail(HRESULT result, const std::string& reason);
-    // The meter and the file take whole frames in the device format. Streaming thread, under
+    // The file takes whole frames in the device format. Streaming thread, under
     // receiveLock.
     HRESULT WriteFrames(const uint8_t* samples, size_t size);
     void Finish();
@@ -79,7 +80,6 @@ private:
     // under it.
     PcmFormat device;
     std::unique_ptr<AudioFileWriter> writer;
-    std::unique_ptr<LoudnessMeter> meter;
     bool started = false;
     bool finished = false;
     std::atomic<int64_t> framesWritten{0};

@@ -14,7 +14,6 @@ namespace {
 
 // Frames per encoder call for encoders that take any number.
 constexpr int kVariableFrameSize = 4096;
-constexpr int kMaxPlanes = 64;
 
 std::string ErrorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -27,7 +26,19 @@ HRESULT Failed(int error, std::string* reason) {
     return error == AVERROR(ENOMEM) ? E_OUTOFMEMORY : E_FAIL;
 }
 
+// The lossy types: their encoders take float samples from the resampler, through the limiter.
 bool NeedsResampler(AudioFileKind kind) { return kind != AudioFileKind::Wave && kind != AudioFileKind::Flac; }
+
+// What the meter is given: the device's samples, or the lossy encoder's float frames.
+PcmFormat WrittenFormat(const AudioFileType& type, const PcmFormat& device, const AudioEncoding& plan) {
+    if (!NeedsResampler(type.kind)) return device;
+    PcmFormat written;
+    written.sampleFormat = AV_SAMPLE_FMT_FLT;
+    written.sampleRate = plan.sampleRate;
+    written.channels = plan.layout.nb_channels;
+    written.channelMask = plan.layout.order == AV_CHANNEL_ORDER_NATIVE ? plan.layout.u.mask : 0;
+    return written;
+}
 
 constexpr int32_t kMax24 = (1 << 23) - 1;
 constexpr int32_t kMin24 = -(1 << 23);
@@ -65,13 +76,14 @@ HRESULT AudioFileWriter::Open(int descriptor, const AudioFileType& type, const P
         *reason = std::string("this FFmpeg has no ") + plan.encoderName + " encoder";
         return E_FAIL;
     }
-    std::unique_ptr<AudioFileWriter> made(new AudioFileWriter(device, plan));
+    std::unique_ptr<AudioFileWriter> made(new AudioFileWriter(type, device, plan));
     RETURN_IF_FAILED(made->Start(descriptor, type, tags, reason));
     *writer = std::move(made);
     return S_OK;
 }
 
-AudioFileWriter::AudioFileWriter(const PcmFormat& device, const AudioEncoding& plan) : device(device), plan(plan) {}
+AudioFileWriter::AudioFileWriter(const AudioFileType& type, const PcmFormat& device, const AudioEncoding& plan)
+    : device(device), plan(plan), meter(WrittenFormat(type, device, plan)) {}
 
 AudioFileWriter::~AudioFileWriter() = default;
 
@@ -110,14 +122,34 @@ HRESULT AudioFileWriter::Start(int descriptor, const AudioFileType& type, const 
     if (error >= 0) error = av_frame_get_buffer(pending.get(), 0);
     if (error < 0) return Failed(error, reason);
     if (!NeedsResampler(type.kind)) return S_OK;
+    RETURN_IF_FAILED(OpenLossyPath(reason));
+    return type.kind == AudioFileKind::Aac ? SendSilentFrame(reason) : S_OK;
+}
+
+// The resampler gives interleaved float frames at the encoder's rate to the limiter.
+HRESULT AudioFileWriter::OpenLossyPath(std::string* reason) {
     SwrContext* made = nullptr;
     // The same number of channels keeps each in its place; fewer are mixed down.
     AVChannelLayout from = plan.layout.nb_channels == device.channels ? plan.layout : ChannelLayoutOf(device);
-    error = swr_alloc_set_opts2(&made, &plan.layout, plan.sampleFormat, plan.sampleRate, &from, device.sampleFormat,
-                                device.sampleRate, 0, nullptr);
+    int error = swr_alloc_set_opts2(&made, &plan.layout, AV_SAMPLE_FMT_FLT, plan.sampleRate, &from, device.sampleFormat,
+                                    device.sampleRate, 0, nullptr);
     resampler.reset(made);
     if (error >= 0) error = swr_init(made);
-    return error < 0 ? Failed(error, reason) : S_OK;
+    if (error < 0) return Failed(error, reason);
+    resampled.resize(static_cast<size_t>(kVariableFrameSize) * static_cast<size_t>(plan.layout.nb_channels));
+    limiter = std::make_unique<TruePeakLimiter>(plan.layout.nb_channels, plan.sampleRate);
+    limiterLeadIn = limiter->Latency();
+    return S_OK;
+}
+
+// FFmpeg's AAC encoder, given loud sound in its very first frame, lets the decoded sound
+// overshoot by some 3 dB for seconds after; after one frame of silence it does not. That frame
+// goes before the file's start, where the container's edit list leaves it out.
+HRESULT AudioFileWriter::SendSilentFrame(std::string* reason) {
+    av_samples_set_silence(pending->extended_data, 0, frameSize, plan.layout.nb_channels, plan.sampleFormat);
+    pendingFrames = frameSize;
+    framesSent = -frameSize;
+    return SendPending(reason);
 }
 
 HRESULT AudioFileWriter::OpenEncoder(const AudioFileType& type, std::string* reason) {
@@ -161,6 +193,7 @@ HRESULT AudioFileWriter::Write(const uint8_t* data, int frames, std::string* rea
         const uint8_t* input[1] = {data};
         return Resample(input, frames, reason);
     }
+    meter.Add(data, frames);
     const size_t inFrameBytes = static_cast<size_t>(device.BytesPerFrame());
     while (frames > 0) {
         const int taken = std::min(frames, frameSize - pendingFrames);
@@ -190,18 +223,57 @@ void AudioFileWriter::CopyInto(const uint8_t* data, int frames) {
 
 // With no input (null) the resampler gives out what it still holds.
 HRESULT AudioFileWriter::Resample(const uint8_t* const* input, int frames, std::string* reason) {
-    const int planes = av_sample_fmt_is_planar(plan.sampleFormat) ? plan.layout.nb_channels : 1;
-    uint8_t* out[kMaxPlanes] = {};
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(resampled.data())};
     for (;;) {
-        for (int plane = 0; plane < planes && plane < kMaxPlanes; ++plane) out[plane] = PendingAt(plane);
-        const int got = swr_convert(resampler.get(), out, frameSize - pendingFrames, const_cast<const uint8_t**>(input), frames);
+        const int got = swr_convert(resampler.get(), out, kVariableFrameSize, const_cast<const uint8_t**>(input), frames);
         if (got < 0) return Failed(got, reason);
-        pendingFrames += got;
+        RETURN_IF_FAILED(Limit(resampled.data(), got, reason));
         // What did not fit stays in the resampler and comes out on the next call.
         frames = 0;
-        if (pendingFrames < frameSize) return S_OK;
-        RETURN_IF_FAILED(SendPending(reason));
+        if (got < kVariableFrameSize) return S_OK;
     }
+}
+
+// The limiter's frames come out Latency() frames late: its lead-in of silence is left out,
+// and FlushLimiter gives out the last frames at the end.
+HRESULT AudioFileWriter::Limit(float* samples, int frames, std::string* reason) {
+    limiter->Process(samples, frames);
+    const int leadIn = std::min(frames, limiterLeadIn);
+    limiterLeadIn -= leadIn;
+    return Encode(samples + static_cast<ptrdiff_t>(leadIn) * plan.layout.nb_channels, frames - leadIn, reason);
+}
+
+HRESULT AudioFileWriter::FlushLimiter(std::string* reason) {
+    for (int left = limiter->Latency(); left > 0;) {
+        const int frames = std::min(left, kVariableFrameSize);
+        std::fill(resampled.begin(), resampled.begin() + static_cast<ptrdiff_t>(frames) * plan.layout.nb_channels, 0.0f);
+        RETURN_IF_FAILED(Limit(resampled.data(), frames, reason));
+        left -= frames;
+    }
+    return S_OK;
+}
+
+// Interleaved float frames to the lossy encoder, in its float layout, packed or planar.
+HRESULT AudioFileWriter::Encode(const float* samples, int frames, std::string* reason) {
+    meter.Add(reinterpret_cast<const uint8_t*>(samples), frames);
+    const int channels = plan.layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(plan.sampleFormat) != 0;
+    while (frames > 0) {
+        const int taken = std::min(frames, frameSize - pendingFrames);
+        if (planar) {
+            for (int c = 0; c < channels; ++c) {
+                auto* const plane = reinterpret_cast<float*>(PendingAt(c));
+                for (int i = 0; i < taken; ++i) plane[i] = samples[static_cast<ptrdiff_t>(i) * channels + c];
+            }
+        } else {
+            std::memcpy(PendingAt(0), samples, static_cast<size_t>(taken) * static_cast<size_t>(channels) * sizeof(float));
+        }
+        pendingFrames += taken;
+        samples += static_cast<ptrdiff_t>(taken) * channels;
+        frames -= taken;
+        if (pendingFrames == frameSize) RETURN_IF_FAILED(SendPending(reason));
+    }
+    return S_OK;
 }
 
 HRESULT AudioFileWriter::SendPending(std::string* reason) {
@@ -240,7 +312,10 @@ HRESULT AudioFileWriter::Drain(std::string* reason) {
 }
 
 HRESULT AudioFileWriter::Finish(std::string* reason) {
-    if (resampler) RETURN_IF_FAILED(Resample(nullptr, 0, reason));
+    if (resampler) {
+        RETURN_IF_FAILED(Resample(nullptr, 0, reason));
+        RETURN_IF_FAILED(FlushLimiter(reason));
+    }
     PadFirstFrame();
     if (pendingFrames > 0) RETURN_IF_FAILED(SendPending(reason));
     int error = avcodec_send_frame(encoder.get(), nullptr);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -12,6 +11,7 @@ extern "C" {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kShelfHz = 1681.974450955533;
 constexpr double kAbsoluteGate = -70.0;
 constexpr double kRelativeGate = -10.0;
 
@@ -39,8 +39,10 @@ double ToUnit(double value) { return value; }
 
 // The K-weighting filters for any rate, from their analogue prototypes by the bilinear
 // transform: a high shelf of +4 dB above about 1.7 kHz, then a high-pass at 38 Hz.
-LoudnessMeter::LoudnessMeter(const PcmFormat& pcm) : format(pcm.sampleFormat), sampleRate(pcm.sampleRate) {
-    double k = std::tan(kPi * 1681.974450955533 / sampleRate);
+LoudnessMeter::LoudnessMeter(const PcmFormat& pcm)
+    : format(pcm.sampleFormat), sampleRate(pcm.sampleRate), weighable(sampleRate > 2.0 * kShelfHz), truePeaks(pcm.channels),
+      frameSamples(static_cast<size_t>(pcm.channels)) {
+    double k = std::tan(kPi * kShelfHz / sampleRate);
     double q = 0.7071752369554196;
     const double vh = std::pow(10.0, 3.999843853973347 / 20.0);
     const double vb = std::pow(vh, 0.4996667741545416);
@@ -92,9 +94,13 @@ void LoudnessMeter::AddSamples(const uint8_t* data, int frames) {
             std::memcpy(&raw, data + (static_cast<size_t>(frame) * count + i) * sizeof raw, sizeof raw);
             const double x = ToUnit(raw);
             quarterPeak = std::max(quarterPeak, std::fabs(x));
-            const double z = Weighted(channels[i], x);
-            energy += channels[i].weight * z * z;
+            frameSamples[i] = static_cast<float>(x);
+            if (weighable) {
+                const double z = Weighted(channels[i], x);
+                energy += channels[i].weight * z * z;
+            }
         }
+        truePeak = std::max(truePeak, truePeaks.Next(frameSamples.data()));
         quarterEnergy += energy;
         ++quarterFrames;
         ++framesSeen;
@@ -119,7 +125,7 @@ void LoudnessMeter::EndSubBlock() {
 }
 
 std::optional<double> LoudnessMeter::ShortTermLoudness() const {
-    if (quarterCount < static_cast<int64_t>(recentEnergies.size())) return std::nullopt;
+    if (!weighable || quarterCount < static_cast<int64_t>(recentEnergies.size())) return std::nullopt;
     double sum = 0.0;
     for (const double energy : recentEnergies) sum += energy;
     return LoudnessOf(sum / static_cast<double>(recentEnergies.size()));
@@ -130,7 +136,16 @@ double LoudnessMeter::RecentPeak() const {
     return std::max(quarterPeak, *std::max_element(recentPeaks.begin(), recentPeaks.end()));
 }
 
-double LoudnessMeter::IntegratedLoudness() const {
+double LoudnessMeter::TruePeak() const {
+    TruePeakDetector tail = truePeaks;
+    const std::vector<float> silence(frameSamples.size(), 0.0f);
+    float found = truePeak;
+    for (int i = 0; i < TruePeakDetector::kDelay; ++i) found = std::max(found, tail.Next(silence.data()));
+    return std::max(static_cast<double>(found), Peak());
+}
+
+std::optional<double> LoudnessMeter::IntegratedLoudness() const {
+    if (!weighable) return std::nullopt;
     const double absoluteEnergy = std::pow(10.0, (kAbsoluteGate + 0.691) / 10.0);
     double sum = 0.0;
     size_t count = 0;
@@ -140,7 +155,7 @@ double LoudnessMeter::IntegratedLoudness() const {
             ++count;
         }
     }
-    if (count == 0) return -std::numeric_limits<double>::infinity();
+    if (count == 0) return std::nullopt;
     const double relativeEnergy = sum / static_cast<double>(count) * std::pow(10.0, kRelativeGate / 10.0);
     sum = 0.0;
     count = 0;

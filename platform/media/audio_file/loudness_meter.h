@@ -1,6 +1,8 @@
-// The sample peak and the loudness (ITU-R BS.1770: K-weighting, 400 ms blocks every 100 ms;
-// integrated with the absolute gate at -70 LUFS and the relative gate 10 LU below, and
-// short-term over the last 3 s) of interleaved sound. One thread at a time.
+// The sample peak, the true peak (four times oversampled) and the loudness (ITU-R BS.1770:
+// K-weighting, 400 ms blocks every 100 ms; integrated with the absolute gate at -70 LUFS and
+// the relative gate 10 LU below, and short-term over the last 3 s) of interleaved sound. The
+// weighting's shelf (1.7 kHz) needs a rate above 3.4 kHz: below, the peaks are measured, the
+// loudness is not. One thread at a time.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +15,7 @@ extern "C" {
 #include <libavutil/samplefmt.h>
 }
 
+#include "platform/media/audio_file/detail/true_peak_detector.h"
 #include "platform/media/formats/pcm_format.h"
 
 class LoudnessMeter {
@@ -26,10 +29,14 @@ public:
 
     // The largest sample magnitude so far, 1.0 at full scale.
     double Peak() const { return std::max(peak, quarterPeak); }
-    // Integrated loudness in LUFS; -infinity when no block passes the absolute gate.
-    double IntegratedLoudness() const;
+    // The largest magnitude so far of the sound between the samples too, as a decoder
+    // reconstructs it (silence taken to follow the last frame).
+    double TruePeak() const;
+    // Integrated loudness in LUFS; none when no block passes the absolute gate, or at a rate
+    // the weighting does not take.
+    std::optional<double> IntegratedLoudness() const;
     // The loudness of the last 3 s (30 tenths of a second), ungated, in LUFS (-infinity for
-    // silence); none before 3 s have been measured.
+    // silence); none before 3 s have been measured, or at a rate the weighting does not take.
     std::optional<double> ShortTermLoudness() const;
     // The largest sample magnitude of the last second (its ten tenths and the tenth under
     // way), 1.0 at full scale.
@@ -52,10 +59,14 @@ private:
 
     AVSampleFormat format;
     int sampleRate;
+    bool weighable;
     Biquad shelf{};
     Biquad highPass{};
     std::vector<ChannelState> channels;
     double peak = 0.0;
+    TruePeakDetector truePeaks;
+    float truePeak = 0.0f;
+    std::vector<float> frameSamples;  // the current frame, for the true peak
     // Weighted energy of the current 100 ms quarter and of the last three.
     double quarterEnergy = 0.0;
     double quarters[3] = {};

@@ -62,10 +62,10 @@ HRESULT AudioRendererBase::Render(IMediaSample* sample) {
     if (sink == nullptr || FAILED(sample->GetPointer(&data))) return S_OK;
     const LONG length = sample->GetActualDataLength();
     const int64_t frames = length > 0 ? length / frameBytes : 0;
-    if (frames == 0) return S_OK;
     REFERENCE_TIME start = 0;
     REFERENCE_TIME stop = 0;
     AudioTimeline::Placement placed;
+    // An empty sample with a time is a step into a gap: it brings the silence up to it.
     if (SUCCEEDED(sample->GetTime(&start, &stop))) {
         placed = timeline.Place(start, frames);
     } else {

@@ -9,7 +9,6 @@ extern "C" {
 
 void AudioTimeline::Reset() {
     queuedFrames = 0;
-    shortenedFrames = 0;
     joinExactly = false;
 }
 
@@ -20,19 +19,16 @@ void AudioTimeline::Rejoin(int64_t kept) {
 
 AudioTimeline::Placement AudioTimeline::Place(REFERENCE_TIME start, int64_t frames) {
     const int64_t tolerance = joinExactly ? 0 : av_rescale(kTolerance, sampleRate, UNITS);
-    const int64_t longest = av_rescale(kLongestGap, sampleRate, UNITS);
     const int64_t at = av_rescale(start, sampleRate, UNITS);
     int64_t offset = 0;
     Placement placed;
     // A time beyond any frame count plays the sample on from the one before.
-    if (at == INT64_MIN || __builtin_sub_overflow(at, shortenedFrames + queuedFrames, &offset)) {
+    if (at == INT64_MIN || __builtin_sub_overflow(at, queuedFrames, &offset)) {
         Follow(frames);
         return placed;
     }
     if (offset > tolerance) {
-        placed.silenceFrames = std::min(offset, longest);
-        // Later samples keep their distance from this one.
-        shortenedFrames += offset - placed.silenceFrames;
+        placed.silenceFrames = offset;
     } else if (offset < -tolerance) {
         placed.skipFrames = offset <= -frames ? frames : -offset;
     }

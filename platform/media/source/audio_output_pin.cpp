@@ -16,6 +16,10 @@ constexpr LONG kBufferCount = 4;
 // Containers round time stamps to their time base (a millisecond in Matroska): a jump this
 // small between runs is rounding, not a gap.
 constexpr REFERENCE_TIME kRoundingTolerance = UNITS / 200;
+// A gap in the sound goes downstream as empty samples this far apart: the renderers lay its
+// silence as they go, and the player, which takes audio that stops arriving for a stall,
+// sees it arrive all through a gap of any length.
+constexpr REFERENCE_TIME kQuietStep = UNITS;
 // A track switched to is decoded from this far before where it starts to play: enough for
 // any audio codec to settle (Opus asks for 80 ms).
 constexpr REFERENCE_TIME kSwitchPreroll = UNITS / 5;
@@ -68,7 +72,10 @@ public:
         return S_OK;
     }
 
-    void Restart(REFERENCE_TIME position) override { decoder->Restart(position); }
+    void Restart(REFERENCE_TIME position) override {
+        decoder->Restart(position);
+        deliveredEnd = position;
+    }
 
     void ChooseStreams(bool isConnected) override {
         for (int track = 0; track < TrackCount(); ++track) {
@@ -86,6 +93,7 @@ public:
         decoder = tracks[static_cast<size_t>(current)].decoder.get();
         decoder->SetOutputFormat(connected);
         decoder->Restart(position);
+        deliveredEnd = position;
         Source()->File().DropWaitingBefore(TrackStream(current), position - kSwitchPreroll);
     }
 
@@ -99,10 +107,17 @@ private:
 
     void OnStreamStart() override { pendingFrames = 0; }
 
-    // Fills the sample with decoded audio that follows on without a jump in time, stamped
-    // with the stream's own time from `segmentStart`; ended once the stream has run out,
-    // with the last frames or with nothing.
+    // Fills the sample with the next step into a gap, or with decoded audio; ended once the
+    // stream has run out, with the last frames or with nothing.
     Filling Fill(IMediaSample* sample, REFERENCE_TIME segmentStart) override {
+        if (!Pending()) return {false, true};
+        if (pendingStart - deliveredEnd > kQuietStep) return Quiet(sample, segmentStart);
+        return Frames(sample, segmentStart);
+    }
+
+    // Fills the sample with decoded audio that follows on without a jump in time, stamped
+    // with the stream's own time from `segmentStart`.
+    Filling Frames(IMediaSample* sample, REFERENCE_TIME segmentStart) {
         BYTE* buffer = nullptr;
         sample->GetPointer(&buffer);
         const int frameBytes = connected.BytesPerFrame();
@@ -123,11 +138,22 @@ private:
         }
         if (filled == 0) return {false, ended};
         sample->SetActualDataLength(filled * frameBytes);
+        deliveredEnd = start + TimeOf(filled);
         REFERENCE_TIME sampleStart = start - segmentStart;
-        REFERENCE_TIME sampleStop = sampleStart + TimeOf(filled);
+        REFERENCE_TIME sampleStop = deliveredEnd - segmentStart;
         sample->SetTime(&sampleStart, &sampleStop);
         sample->SetSyncPoint(TRUE);
         return {true, ended};
+    }
+
+    // An empty sample one step into the gap before the pending run.
+    Filling Quiet(IMediaSample* sample, REFERENCE_TIME segmentStart) {
+        deliveredEnd += kQuietStep;
+        REFERENCE_TIME at = deliveredEnd - segmentStart;
+        sample->SetActualDataLength(0);
+        sample->SetTime(&at, &at);
+        sample->SetSyncPoint(TRUE);
+        return {true, false};
     }
 
     // Decodes the next run when nothing is pending; false at the end of the stream.
@@ -159,6 +185,8 @@ private:
     const uint8_t* pending = nullptr;  // decoded frames not yet delivered
     int pendingFrames = 0;
     REFERENCE_TIME pendingStart = 0;  // media time of the first pending frame
+    // Media time at which the last sample ends, or where the output starts after a restart.
+    REFERENCE_TIME deliveredEnd = 0;
 };
 
 }  // namespace

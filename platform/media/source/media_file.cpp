@@ -157,7 +157,7 @@ HRESULT MediaFile::Open(const std::string& nameBytes, std::unique_ptr<MediaFile>
 }
 
 MediaFile::MediaFile(std::unique_ptr<FileInput> opened, InputFormatOwner context)
-    : input(std::move(opened)), format(std::move(context)) {
+    : input(std::move(opened)), format(std::move(context)), joints(static_cast<int>(format->nb_streams), 0) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVMediaType type = format->streams[i]->codecpar->codec_type;
         if (type == AVMEDIA_TYPE_AUDIO) audioStreams.push_back(static_cast<int>(i));
@@ -166,6 +166,7 @@ MediaFile::MediaFile(std::unique_ptr<FileInput> opened, InputFormatOwner context
     audioStream = FirstAudioStream(audioStreams, *format);
     videoStream = BestVideoStream(*format);
     origin = Origin(*format, {audioStream, videoStream});
+    joints.Restart(origin);
     // Nothing is demuxed for a stream until it is read.
     for (unsigned i = 0; i < format->nb_streams; ++i) format->streams[i]->discard = AVDISCARD_ALL;
     waiting.resize(format->nb_streams);
@@ -293,6 +294,12 @@ int MediaFile::ReadPacket(int index, AVPacket* packet) {
             packetKept.notify_all();
             return result;
         }
+        // In file order, every packet of every stream in use: a joint shows in whichever
+        // comes first.
+        const int of = packet->stream_index;
+        if (of >= 0 && of < static_cast<int>(streamUse.size()) && streamUse[of] != StreamUse::Off) {
+            joints.Mend(packet, *format->streams[of]);
+        }
         if (packet->stream_index == index) {
             NoteHanded(index, *packet);
             return 0;
@@ -303,12 +310,19 @@ int MediaFile::ReadPacket(int index, AVPacket* packet) {
     return AVERROR_EOF;
 }
 
-int MediaFile::TakePacket(int index, AVPacket* packet, const std::atomic<bool>& cancel) {
+int MediaFile::TakePacket(const std::vector<int>& streams, AVPacket* packet, const std::atomic<bool>& cancel) {
     std::unique_lock<std::mutex> guard(readLock);
-    packetKept.wait(guard, [&] { return cancel.load() || fileEnded || !waiting[index].empty(); });
-    if (cancel.load() || waiting[index].empty()) return AVERROR_EOF;
-    av_packet_move_ref(packet, waiting[index].front().get());
-    waiting[index].pop_front();
+    std::deque<PacketOwner>* found = nullptr;
+    packetKept.wait(guard, [&] {
+        found = nullptr;
+        for (const int index : streams) {
+            if (found == nullptr && !waiting[index].empty()) found = &waiting[index];
+        }
+        return cancel.load() || fileEnded || found != nullptr;
+    });
+    if (cancel.load() || found == nullptr) return AVERROR_EOF;
+    av_packet_move_ref(packet, found->front().get());
+    found->pop_front();
     return 0;
 }
 
@@ -321,7 +335,9 @@ HRESULT MediaFile::Seek(REFERENCE_TIME position) {
     std::lock_guard<std::mutex> guard(readLock);
     for (size_t index = 0; index < waiting.size(); ++index) DropWaiting(static_cast<int>(index));
     fileEnded = false;
-    const int64_t target = av_rescale(SaturatedSum(origin, position < 0 ? 0 : position), AV_TIME_BASE, UNITS);
+    const REFERENCE_TIME mended = SaturatedSum(origin, position < 0 ? 0 : position);
+    const int64_t target = av_rescale(joints.FileTimeOf(mended), AV_TIME_BASE, UNITS);
+    joints.Restart(mended);
     const int result = av_seek_frame(format.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     return ResultFromFfmpeg(result);
 }

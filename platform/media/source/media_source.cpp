@@ -12,6 +12,8 @@
 #include "platform/media/source/detail/audio_output_pin.h"
 #include "platform/media/source/detail/video_output_pin.h"
 #include "platform/media/source/detail/source_stream_pin.h"
+#include "platform/media/source/detail/subtitle_files.h"
+#include "platform/media/source/detail/subtitle_output_pin.h"
 
 namespace {
 
@@ -45,11 +47,14 @@ HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
     if (source == nullptr) return E_POINTER;
     *source = nullptr;
     std::unique_ptr<MediaFile> file;
-    RETURN_IF_FAILED(MediaFile::Open(PathBytesFromWide(name != nullptr ? std::u16string_view(name) : std::u16string_view()), &file, nullptr));
+    const std::string nameBytes = PathBytesFromWide(name != nullptr ? std::u16string_view(name) : std::u16string_view());
+    RETURN_IF_FAILED(MediaFile::Open(nameBytes, &file, nullptr));
     auto* filter = new MediaSource(std::move(file));
     filter->AddAudioOutput();
     filter->AddVideoOutput();
+    // Subtitles alone are nothing to play.
     const HRESULT result = filter->pins.empty() ? VFW_E_UNSUPPORTED_STREAM : S_OK;
+    filter->AddSubtitleOutput(nameBytes);
     if (SUCCEEDED(result)) filter->InnerQueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(source));
     if (FAILED(result)) delete filter;
     return result;
@@ -84,6 +89,34 @@ void MediaSource::AddVideoOutput() {
     if (file->VideoStream() < 0 || FAILED(VideoDecoder::Create(*file, file->VideoStream(), &decoder))) return;
     videoPin = MakeVideoOutputPin(this, &filterLock, std::move(decoder));
     pins.push_back(videoPin.get());
+}
+
+// The file's subtitle streams that FFmpeg decodes, then, for a film, the subtitle files beside
+// it. At the start a stream flagged forced shows, else one flagged default, else none of the
+// file's: then the first file beside it, when there is one.
+void MediaSource::AddSubtitleOutput(const std::string& nameBytes) {
+    std::vector<SubtitleTrack> tracks;
+    int forced = kNoTrack;
+    int flagged = kNoTrack;
+    for (const int stream : file->SubtitleStreams()) {
+        const AVStream& found = *file->Stream(stream);
+        if (avcodec_find_decoder(found.codecpar->codec_id) == nullptr) continue;
+        const int track = static_cast<int>(tracks.size());
+        if (forced == kNoTrack && (found.disposition & AV_DISPOSITION_FORCED) != 0) forced = track;
+        if (flagged == kNoTrack && (found.disposition & AV_DISPOSITION_DEFAULT) != 0) flagged = track;
+        tracks.push_back({stream, {}, StreamTag(found, "language"), StreamTag(found, "title")});
+    }
+    const int inFile = static_cast<int>(tracks.size());
+    if (videoPin) {
+        for (const SubtitleFileName& beside : SubtitleFilesBeside(nameBytes)) {
+            tracks.push_back({-1, beside.path, WideFromUtf8(beside.language), WideFromPathBytes(beside.name)});
+        }
+    }
+    if (tracks.empty()) return;
+    const int besideFirst = static_cast<int>(tracks.size()) > inFile ? inFile : kNoTrack;
+    const int first = forced != kNoTrack ? forced : flagged != kNoTrack ? flagged : besideFirst;
+    subtitlePin = MakeSubtitleOutputPin(this, &filterLock, std::move(tracks), first);
+    pins.push_back(subtitlePin.get());
 }
 
 MediaSource::~MediaSource() {
@@ -247,7 +280,9 @@ HRESULT MediaSource::get_MediaParameter(LONG entry, BSTR name, BSTR* value) {
 
 HRESULT MediaSource::GetTrackCount(DWORD kind, LONG* count) {
     if (count == nullptr) return E_POINTER;
-    *count = kind == kAudioTracks && audioPin ? audioPin->TrackCount() : 0;
+    *count = kind == kAudioTracks && audioPin         ? audioPin->TrackCount()
+           : kind == kSubtitleTracks && subtitlePin ? subtitlePin->TrackCount()
+                                                      : 0;
     return S_OK;
 }
 
@@ -258,8 +293,17 @@ HRESULT MediaSource::GetTrackInfo(DWORD kind, LONG track, BSTR* language, BSTR* 
     LONG count = 0;
     GetTrackCount(kind, &count);
     if (track < 0 || track >= count) return E_INVALIDARG;
-    const AVStream& stream = *file->Stream(audioPin->TrackStream(track));
-    if (FAILED(TextOut(StreamTag(stream, "language"), language)) || FAILED(TextOut(StreamTag(stream, "title"), title))) {
+    std::u16string languageText;
+    std::u16string titleText;
+    if (kind == kAudioTracks) {
+        const AVStream& stream = *file->Stream(audioPin->TrackStream(track));
+        languageText = StreamTag(stream, "language");
+        titleText = StreamTag(stream, "title");
+    } else {
+        languageText = subtitlePin->Track(track).language;
+        titleText = subtitlePin->Track(track).title;
+    }
+    if (FAILED(TextOut(languageText, language)) || FAILED(TextOut(titleText, title))) {
         SysFreeString(*language);
         *language = nullptr;
         return E_OUTOFMEMORY;
@@ -269,10 +313,33 @@ HRESULT MediaSource::GetTrackInfo(DWORD kind, LONG track, BSTR* language, BSTR* 
 
 HRESULT MediaSource::GetCurrentTrack(DWORD kind, LONG* track) {
     if (track == nullptr) return E_POINTER;
-    *track = kind == kAudioTracks && audioPin ? audioPin->CurrentTrack() : kNoTrack;
+    *track = kind == kAudioTracks && audioPin         ? audioPin->CurrentTrack()
+           : kind == kSubtitleTracks && subtitlePin ? subtitlePin->CurrentTrack()
+                                                      : kNoTrack;
     return S_OK;
 }
 
 HRESULT MediaSource::SelectTrack(DWORD kind, LONG track) {
-    return kind == kAudioTracks ? SwitchAudioTrack(track) : E_INVALIDARG;
+    if (kind == kAudioTracks) return SwitchAudioTrack(track);
+    return kind == kSubtitleTracks ? SwitchSubtitleTrack(track) : E_INVALIDARG;
+}
+
+// Only the subtitle path is flushed (the display drops its lines), and the track starts from
+// where playback is, with the lines of it that are on screen there.
+HRESULT MediaSource::SwitchSubtitleTrack(LONG track) {
+    CriticalSectionLock lock(filterLock);
+    if (!subtitlePin || track < kNoTrack || track >= subtitlePin->TrackCount()) return E_INVALIDARG;
+    if (track == subtitlePin->CurrentTrack()) return S_OK;
+    if (state.load() == State_Stopped || !subtitlePin->IsConnected()) {
+        subtitlePin->SwitchTrack(track, segmentStart);
+        return S_OK;
+    }
+    const REFERENCE_TIME from = PlayingPosition();
+    subtitlePin->Peer()->BeginFlush();
+    subtitlePin->StopStreaming();
+    subtitlePin->SwitchTrack(track, from);
+    subtitlePin->ChooseStreams(true);
+    subtitlePin->Peer()->EndFlush();
+    subtitlePin->ResumeStreaming(segmentStart);
+    return S_OK;
 }

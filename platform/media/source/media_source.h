@@ -1,9 +1,11 @@
-// The media source filter on FFmpeg: one output pin per kind of stream it plays (audio, then
-// the best video stream), each connected output streaming on a thread of its own while the
-// filter is paused or running; a seek through any output moves the whole file once (flush
-// downstream, seek, new segment). The audio output plays one of the file's audio tracks
-// (IMediaTracks): the one flagged default, else the first; a switch while streaming flushes
-// the audio path alone and goes on from where playback is, in the same segment. It reports the file's tags through
+// The media source filter on FFmpeg: one output pin per kind of stream it plays (audio, the
+// best video stream, then subtitles), each connected output streaming on a thread of its own
+// while the filter is paused or running; a seek through any output moves the whole file once
+// (flush downstream, seek, new segment). The audio output plays one of the file's audio
+// tracks (IMediaTracks): the one flagged default, else the first; the subtitle output one of
+// its subtitle streams and the subtitle files beside a film, or none. A switch while
+// streaming flushes that output's path alone and goes on from where playback is, in the same
+// segment. It reports the file's tags through
 // IAMMediaContent: title; artist as the author; comment as the description; copyright; a
 // rating tag; and any tag by its name through IAMMediaContent2; a field the file does not
 // have fails, so it shows no line; a text longer than 4,096 UTF-16 code units is cut there
@@ -24,6 +26,7 @@
 
 class AudioOutputPin;
 class SourceStreamPin;
+class SubtitleOutputPin;
 
 constexpr CLSID CLSID_LumoraMediaSource = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x01}};
 
@@ -90,16 +93,19 @@ private:
     explicit MediaSource(std::unique_ptr<MediaFile> file);
     void AddAudioOutput();
     void AddVideoOutput();
+    void AddSubtitleOutput(const std::string& nameBytes);
     HRESULT Content(std::initializer_list<const char*> keys, BSTR* text);
     void StartStreaming();
     // Streaming: the media time being played now, as the graph's clock tells.
     REFERENCE_TIME PlayingPosition();
     HRESULT SwitchAudioTrack(LONG track);
+    HRESULT SwitchSubtitleTrack(LONG track);
 
     CriticalSection filterLock;
     std::unique_ptr<MediaFile> file;
     std::unique_ptr<AudioOutputPin> audioPin;
     std::unique_ptr<SourceStreamPin> videoPin;
+    std::unique_ptr<SubtitleOutputPin> subtitlePin;
     std::vector<SourceStreamPin*> pins;  // the outputs there are, in order
     REFERENCE_TIME segmentStart = 0;
     REFERENCE_TIME runStart = 0;  // the stream time's origin on the clock since the last Run

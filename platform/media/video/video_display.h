@@ -11,6 +11,7 @@
 #include "platform/com/hresult.h"
 #include "platform/dshow/control.h"
 
+class SubtitleOverlay;
 class VideoFrameSlot;
 
 class VideoDisplay {
@@ -35,6 +36,10 @@ public:
     // A new picture waits in the slot. Never blocks and never waits for the GUI thread.
     // Presenting thread.
     virtual void FrameReady() = 0;
+
+    // What draws subtitles over the pictures, which lives as long as the display; null for
+    // a display that draws none.
+    virtual SubtitleOverlay* Subtitles() { return nullptr; }
 };
 
 // Called on the GUI thread whenever full screen ends, whichever way (SetFullScreen(false),

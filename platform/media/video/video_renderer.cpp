@@ -3,7 +3,9 @@
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
 #include "platform/media/samples/single_pin.h"
+#include "platform/media/video/detail/subtitle_renderer_input.h"
 #include "platform/media/video/detail/video_renderer_input.h"
+#include "platform/media/video/subtitle_overlay.h"
 
 HRESULT CreateVideoRenderer(IBaseFilter** renderer) {
     if (renderer == nullptr) return E_POINTER;
@@ -17,7 +19,10 @@ VideoRenderer::VideoRenderer(DisplayFactory makeDisplay)
                   ? makeDisplay(slot, [this] { RaiseGraphEvent(EC_FULLSCREEN_LOST, 0, 0); })
                   : nullptr),
       presenter(display ? &slot : nullptr, [this] { FramePublished(); }, [this] { StreamEnded(); }),
-      input(std::make_unique<VideoRendererInput>(this, &filterLock, presenter, display != nullptr)) {}
+      input(std::make_unique<VideoRendererInput>(this, &filterLock, presenter, display != nullptr)),
+      subtitles(display && display->Subtitles() != nullptr
+                    ? std::make_unique<SubtitleRendererInput>(this, &filterLock, *display->Subtitles(), *input)
+                    : nullptr) {}
 
 VideoRenderer::~VideoRenderer() { presenter.Stop(); }
 
@@ -28,9 +33,15 @@ HRESULT VideoRenderer::InnerQueryInterface(REFIID iid, void** object) {
     return FilterBase::InnerQueryInterface(iid, object);
 }
 
-PinBase* VideoRenderer::PinAt(int index) { return index == 0 ? input.get() : nullptr; }
+PinBase* VideoRenderer::PinAt(int index) {
+    if (index == 0) return input.get();
+    return index == 1 ? subtitles.get() : nullptr;
+}
 
-HRESULT VideoRenderer::FindPin(LPCWSTR id, IPin** pin) { return FindSinglePin(input.get(), id, pin); }
+HRESULT VideoRenderer::FindPin(LPCWSTR id, IPin** pin) {
+    const HRESULT found = FindSinglePin(input.get(), id, pin);
+    return found == VFW_E_NOT_FOUND && subtitles ? FindSinglePin(subtitles.get(), id, pin) : found;
+}
 
 HRESULT VideoRenderer::Pause() {
     CriticalSectionLock lock(filterLock);
@@ -66,7 +77,10 @@ HRESULT VideoRenderer::Stop() {
     // Decommitting fails the upstream filter's buffer requests, so no new sample comes;
     // the presenter then lets go of the samples it holds.
     if (input->IsConnected()) input->Deactivate();
+    if (subtitles && subtitles->IsConnected()) subtitles->Deactivate();
     presenter.Stop();
+    // A start after the stop begins the segment again, lines and all.
+    if (subtitles) display->Subtitles()->Clear();
     state = State_Stopped;
     return S_OK;
 }

@@ -3,7 +3,9 @@
 // display of the window system: a child widget of the owner window, or full screen
 // (IVideoWindow). Without a display the pictures keep their times but are neither copied nor
 // shown, and the pin takes their times alone (MEDIASUBTYPE_LumoraPictureTimes), which the
-// source then never converts. IBasicVideo gives the native size of the connection. It raises
+// source then never converts. With a display that draws subtitles it has a second input,
+// "Subtitles", which takes the source's subtitle packets for the display's overlay, drawn over
+// each picture at that picture's time. IBasicVideo gives the native size of the connection. It raises
 // EC_COMPLETE once the last frame of the stream has had its time, and EC_FULLSCREEN_LOST
 // whenever full screen ends. Graph thread (the GUI thread), except where a method says
 // otherwise; a renderer whose display has made windows is destroyed on the GUI thread.
@@ -18,6 +20,7 @@
 #include "platform/media/video/video_display.h"
 #include "platform/media/video/video_frame_slot.h"
 
+class SubtitleRendererInput;
 class VideoRendererInput;
 
 constexpr CLSID CLSID_LumoraVideoRenderer = {0x6C0D59A1, 0x4E0B, 0x4C55, {0x9B, 0x8E, 0x1F, 0x52, 0x7A, 0x3D, 0x60, 0x03}};
@@ -48,7 +51,7 @@ public:
     // VFW_S_STATE_INTERMEDIATE until then, waiting up to the timeout. Any thread.
     HRESULT GetState(DWORD timeoutMs, FILTER_STATE* current) override;
     HRESULT FindPin(LPCWSTR id, IPin** pin) override;
-    int PinCount() override { return 1; }
+    int PinCount() override { return subtitles ? 2 : 1; }
     PinBase* PinAt(int index) override;
 
     // The connection's size and picture rate; VFW_E_NOT_CONNECTED before a connection, writing
@@ -84,4 +87,6 @@ private:
     std::unique_ptr<VideoDisplay> display;
     VideoPresenter presenter;
     std::unique_ptr<VideoRendererInput> input;
+    // With a display that draws subtitles.
+    std::unique_ptr<SubtitleRendererInput> subtitles;
 };

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-VideoWidget::VideoWidget(const VideoFrame& frame, Scaling scaling, InputHandler input, QWidget* parent)
-    : QWidget(parent), frame(frame), scaling(scaling), input(std::move(input)) {
+#include "platform/media/subtitles/subtitle_compositor.h"
+
+VideoWidget::VideoWidget(const VideoFrame& frame, SubtitleCompositor& subtitles, Scaling scaling, InputHandler input,
+                         QWidget* parent)
+    : QWidget(parent), frame(frame), subtitles(subtitles), scaling(scaling), input(std::move(input)) {
     // Every pixel is painted, so Qt need not clear the widget first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -36,6 +39,22 @@ void VideoWidget::paintEvent(QPaintEvent*) {
                        QImage::Format_RGB32);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(picture, image);
+    DrawSubtitles(painter, picture);
+}
+
+// The scene's canvas covers the picture: text is laid out at the picture's size on screen,
+// bitmap subtitles are scaled from their own canvas.
+void VideoWidget::DrawSubtitles(QPainter& painter, const QRect& picture) {
+    const SubtitleScene& scene = subtitles.SceneAt(frame.start, frame.width, frame.height, picture.width(), picture.height());
+    if (scene.canvasWidth <= 0 || scene.canvasHeight <= 0) return;
+    const double across = static_cast<double>(picture.width()) / scene.canvasWidth;
+    const double down = static_cast<double>(picture.height()) / scene.canvasHeight;
+    for (const SubtitleImage& part : scene.images) {
+        const QImage image(reinterpret_cast<const uchar*>(part.pixels.data()), part.width, part.height, part.width * 4,
+                           QImage::Format_ARGB32_Premultiplied);
+        painter.drawImage(QRectF(picture.x() + part.x * across, picture.y() + part.y * down, part.width * across, part.height * down),
+                          image);
+    }
 }
 
 void VideoWidget::Hand(QEvent* event) {

@@ -96,7 +96,7 @@ bool WidgetVideoDisplay::EnsureChild() {
     if (child) return true;
     if (!EnsureVideoApplication()) return false;
     EnsureNotifier();
-    child = new VideoWidget(shown, VideoWidget::Scaling::Fill, [this](QEvent& event) { return Forward(event); }, nullptr);
+    child = new VideoWidget(shown, subtitles, VideoWidget::Scaling::Fill, [this](QEvent& event) { return Forward(event); }, nullptr);
     PlaceChild(OwnerWidget());
     ShowLatest();
     return true;
@@ -178,7 +178,7 @@ HRESULT WidgetVideoDisplay::SetFullScreen(bool on) {
     if (!EnsureVideoApplication()) return E_FAIL;
     EnsureNotifier();
     if (!full) {
-        full = new VideoWidget(shown, VideoWidget::Scaling::Fit, [this](QEvent& event) { return Forward(event); }, nullptr);
+        full = new VideoWidget(shown, subtitles, VideoWidget::Scaling::Fit, [this](QEvent& event) { return Forward(event); }, nullptr);
         full->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         full->setFocusPolicy(Qt::StrongFocus);
     }
@@ -239,7 +239,23 @@ void WidgetVideoDisplay::FrameReady() {
 
 void WidgetVideoDisplay::ShowLatest() {
     updatePending = false;
-    if (!slot.TakeLatest(&shown)) return;
+    if (slot.TakeLatest(&shown)) Redraw();
+}
+
+void WidgetVideoDisplay::SubtitlesChanged() {
+    if (redrawPending.exchange(true)) return;
+    std::lock_guard<std::mutex> guard(notifyLock);
+    if (notifier == nullptr) {
+        redrawPending = false;
+        return;
+    }
+    QMetaObject::invokeMethod(notifier, [this] {
+        redrawPending = false;
+        Redraw();
+    }, Qt::QueuedConnection);
+}
+
+void WidgetVideoDisplay::Redraw() {
     if (child) child->update();
     if (full) full->update();
 }

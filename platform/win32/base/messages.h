@@ -15,6 +15,8 @@ constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_VSCROLL = 0x0115;
+// wParam: the HDROP of the files (platform/win32/shell/drop_files.h).
+constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_USER = 0x0400;
 
 // WM_SETTINGCHANGE wParam: the work area (or the monitors under it) changed.

@@ -11,6 +11,7 @@
 #include "platform/win32/queue/message_wait.h"
 #include "platform/win32/windows/detail/display_change_notice.h"
 #include "platform/win32/windows/detail/input_mapper.h"
+#include "platform/win32/x11/lost_display.h"
 #include "platform/win32/x11/x_connection.h"
 
 namespace {
@@ -32,6 +33,19 @@ void ChooseQtPlatform() {
     unsetenv("QT_SCREEN_SCALE_FACTORS");
 }
 
+QtMessageHandler earlierHandler = nullptr;
+
+// A display that goes away while Qt connects to it makes Qt's platform fail with a fatal
+// message, which would abort the process: it ends as on any loss of the display.
+void EndOnFatalMessageWithoutDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) EndIfDisplayLost();
+    if (earlierHandler != nullptr) {
+        earlierHandler(type, context, text);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+    }
+}
+
 // Qt ends the process when its platform cannot start; a missing display is told in one line
 // and reported as a failure instead.
 bool CreateApplication() {
@@ -47,8 +61,11 @@ bool CreateApplication() {
     }
     applicationName = ProgramName();
     applicationArgv[0] = applicationName.data();
+    EndAtExitOnLostDisplay();
+    earlierHandler = qInstallMessageHandler(EndOnFatalMessageWithoutDisplay);
     // Held for the life of the process: windows may outlive any scope that could own it.
     new QApplication(applicationArgc, applicationArgv);
+    EndAtOnceOnLostDisplay();
     return true;
 }
 

@@ -43,7 +43,7 @@ uint8_t ModifiersOf(const QKeyEvent& event) {
 }
 
 // The player's own keys: Alt+Enter, the characters <, >, /, * and #, Space, Escape, Left and
-// Right without Shift, m, f, i, q, 0 and 9 alone, and Ctrl+W. Everything else stays with the
+// Right without Shift, m, f, i, j, v, q, 0 and 9 alone, and Ctrl+W. Everything else stays with the
 // focused control, so a text still selects and copies (Ctrl+A, Ctrl+C, Ctrl+Insert, Shift with
 // the arrows) and moves its caret.
 bool PlayerTakes(const WindowMessage& key, uint8_t modifiers) {
@@ -64,6 +64,8 @@ bool PlayerTakes(const WindowMessage& key, uint8_t modifiers) {
         case 'M':
         case 'F':
         case 'I':
+        case 'J':
+        case 'V':
         case 'Q':
         case '0':
         case '9':

@@ -4,9 +4,11 @@
 
 #include "platform/win32/windows/window_object.h"
 
+// Never destroyed: windows left at exit (when the X server went away, say) must not hide
+// their widgets while the process ends.
 WindowTable& WindowTable::Instance() {
-    static WindowTable instance;
-    return instance;
+    static auto* instance = new WindowTable;
+    return *instance;
 }
 
 HWND WindowTable::NewHandle() { return reinterpret_cast<HWND>(nextHandle++); }

@@ -1,6 +1,9 @@
 // Encodes sound into a file with FFmpeg: the container and encoder of an AudioFileType, the
 // plan's conversions (format, rate and speakers by libswresample; 24-bit FLAC samples
-// rounded here), the tags, and the file's end. One thread at a time.
+// rounded here), the tags, and the file's end. The lossy encoders get their samples through
+// a true-peak limiter (at most -2 dBTP), so that the decoded file stays below full scale; WAV
+// and FLAC get the device's samples as they are. It measures what it writes: the samples
+// WAV and FLAC hold, what the lossy encoders are given. One thread at a time.
 #pragma once
 
 #include <memory>
@@ -12,6 +15,8 @@
 #include "platform/media/audio_file/audio_file_type.h"
 #include "platform/media/audio_file/detail/descriptor_output.h"
 #include "platform/media/audio_file/detail/encoder_owners.h"
+#include "platform/media/audio_file/loudness_meter.h"
+#include "platform/media/audio_file/detail/true_peak_limiter.h"
 
 class AudioFileWriter {
 public:
@@ -31,13 +36,20 @@ public:
     HRESULT Finish(std::string* reason);
 
     const AudioEncoding& Encoding() const { return plan; }
+    // Peaks and loudness of what was written so far.
+    const LoudnessMeter& Meter() const { return meter; }
 
 private:
-    AudioFileWriter(const PcmFormat& device, const AudioEncoding& plan);
+    AudioFileWriter(const AudioFileType& type, const PcmFormat& device, const AudioEncoding& plan);
     HRESULT Start(int descriptor, const AudioFileType& type, const AudioTags& tags, std::string* reason);
     HRESULT OpenEncoder(const AudioFileType& type, std::string* reason);
+    HRESULT OpenLossyPath(std::string* reason);
+    HRESULT SendSilentFrame(std::string* reason);
     void CopyInto(const uint8_t* data, int frames);
     HRESULT Resample(const uint8_t* const* input, int frames, std::string* reason);
+    HRESULT Limit(float* samples, int frames, std::string* reason);
+    HRESULT FlushLimiter(std::string* reason);
+    HRESULT Encode(const float* samples, int frames, std::string* reason);
     HRESULT SendPending(std::string* reason);
     HRESULT Drain(std::string* reason);
     void PadFirstFrame();
@@ -50,6 +62,12 @@ private:
     AVStream* stream = nullptr;
     EncoderOwner encoder;
     EncoderResamplerOwner resampler;
+    LoudnessMeter meter;
+    // For the lossy encoders: the resampler's float frames, interleaved, and their limiter,
+    // whose first Latency() frames out are the silence before the sound.
+    std::vector<float> resampled;
+    std::unique_ptr<TruePeakLimiter> limiter;
+    int limiterLeadIn = 0;
     EncoderFrameOwner pending;
     EncoderPacketOwner packet;
     int frameSize = 0;

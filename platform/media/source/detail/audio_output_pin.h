@@ -1,8 +1,9 @@
 // The media source's audio output: offers the decoder's own layout, then 32-bit float, and
 // streams in buffers of about 50 ms stamped with the stream's own times from the start of the
-// segment (a buffer never spans a jump in those times). It plays one of the file's audio
-// tracks at a time; every other track is decoded, when switched to, into the format the
-// connection agreed on, so the amplifier and the renderer go on with the same stream.
+// segment (a buffer never spans a jump in those times). A gap in those times goes as empty
+// samples a second apart. It plays one of the file's audio tracks at a time; every other
+// track is decoded, when switched to, into the format the connection agreed on, so the
+// amplifier and the renderer go on with the same stream.
 #pragma once
 
 #include <atomic>

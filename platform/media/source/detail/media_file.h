@@ -1,6 +1,6 @@
 // An open local media file: its streams, tags and duration, and the packets of the streams
-// that are being read. Packets of one stream may be read on one thread while those of another
-// are read on a second: reading the file is serialised inside, and a packet that belongs to
+// that are being read, with their times mended where the file's own jump (TimeJoints).
+// Packets of one stream may be read on one thread while those of another are read on a second: reading the file is serialised inside, and a packet that belongs to
 // another stream being read waits in that stream's queue. A stream may also be kept without
 // being read: the last few seconds of its packets wait, so that a track switched to starts
 // where the others are, and a sparse stream (subtitles) is taken as the other readers read.
@@ -18,6 +18,7 @@
 #include "platform/com/hresult.h"
 #include "platform/dshow/reference_time.h"
 #include "platform/media/source/detail/ffmpeg_owners.h"
+#include "platform/media/source/detail/time_joints.h"
 #include "platform/media/source/file_input.h"
 
 class MediaFile {
@@ -41,6 +42,7 @@ public:
     const std::vector<int>& AudioStreams() const { return audioStreams; }
     const std::vector<int>& SubtitleStreams() const { return subtitleStreams; }
     const AVStream* Stream(int index) const { return format->streams[index]; }
+    int StreamCount() const { return static_cast<int>(format->nb_streams); }
 
     // The length of the media, 0 when the file does not say or states one that is negative
     // or does not fit.
@@ -73,16 +75,21 @@ public:
     void DropWaitingBefore(int index, REFERENCE_TIME mediaTime);
 
     // The next packet of the stream into `packet` (owned by the caller) and 0, or a negative
-    // error value at the end of the file or when it cannot be read further. Any thread.
+    // error value at the end of the file or when it cannot be read further. The times of
+    // every packet of a stream in use are mended as it is read: time runs on across the
+    // file's joints, and a gap in every stream at once lasts at most TimeJoints::kLongestGap.
+    // Any thread.
     int ReadPacket(int index, AVPacket* packet);
-    // The next waiting packet of the stream, without reading the file for it: waits until the
-    // readers of other streams have read one, and returns 0; a negative error value at the
-    // end of the file or once `cancel` is true (set it, then call WakeTakers). Any thread.
-    int TakePacket(int index, AVPacket* packet, const std::atomic<bool>& cancel);
+    // The next waiting packet of any of the streams, without reading the file for them: waits
+    // until the readers of other streams have read one, and returns 0 (the packet's
+    // stream_index says whose it is); a negative error value at the end of the file or once
+    // `cancel` is true (set it, then call WakeTakers). Any thread.
+    int TakePacket(const std::vector<int>& streams, AVPacket* packet, const std::atomic<bool>& cancel);
     void WakeTakers();
 
     // Moves every stream read to the last key frame at or before `position` (media time
-    // from the start) and drops the packets that waited. Not while reading.
+    // from the start, as mended: the file's own time of a stretch after a joint that has
+    // been read) and drops the packets that waited. Not while reading.
     HRESULT Seek(REFERENCE_TIME position);
 
     // Converts a time stamp of the stream to media time from the start of the file (the
@@ -117,4 +124,5 @@ private:
     std::vector<std::deque<PacketOwner>> handed;   // per stream read and kept: the last read
     std::vector<StreamUse> streamUse;
     bool fileEnded = false;
+    TimeJoints joints;
 };

@@ -80,6 +80,8 @@ protected:
     virtual Filling Fill(IMediaSample* sample, REFERENCE_TIME segmentStart) = 0;
 
     MediaSource* Source() const { return source; }
+    // Set once the thread is to end. Any thread.
+    const std::atomic<bool>& StopRequested() const { return stopRequested; }
 
 private:
     void Launch(REFERENCE_TIME segmentStart, bool newSegment);

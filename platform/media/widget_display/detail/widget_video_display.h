@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/media/subtitles/subtitle_compositor.h"
 #include "platform/media/video/video_display.h"
 #include "platform/media/video/video_frame_slot.h"
 
@@ -48,6 +49,7 @@ public:
     bool FullScreen() const override { return fullScreen; }
     void Starting() override;
     void FrameReady() override;
+    SubtitleOverlay* Subtitles() override { return &subtitles; }
 
 private:
     bool EnsureChild();
@@ -60,6 +62,9 @@ private:
     QWidget* OwnerWidget() const;
     QScreen* OwnerScreen() const;
     void ShowLatest();
+    // Any thread: the subtitles changed, so the picture is drawn again.
+    void SubtitlesChanged();
+    void Redraw();
     bool Forward(QEvent& event);
 
     VideoFrameSlot& slot;
@@ -88,4 +93,9 @@ private:
     std::mutex notifyLock;
     QObject* notifier = nullptr;  // guarded by notifyLock; lives on the GUI thread
     std::atomic<bool> updatePending{false};
+    std::atomic<bool> redrawPending{false};
+
+    // The widgets draw it and the renderer hands it lines; both are gone before it (the
+    // widgets with the display's own destructor, the renderer's input before its display).
+    SubtitleCompositor subtitles{[this] { SubtitlesChanged(); }};
 };

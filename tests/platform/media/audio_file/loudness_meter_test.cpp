@@ -2,6 +2,7 @@
 // loudness equals their level in dBFS, with the gates' test sequences), at two rates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,7 +70,8 @@ TEST(LoudnessMeter, MeetsTheStandardsTestSignalsAtEitherRate) {
     for (const int rate : {48000, 44100}) {
         for (const Case& c : cases) {
             const LoudnessMeter meter = Measure(FloatFormat(rate, 2), c.segments, {true, true});
-            EXPECT_NEAR(meter.IntegratedLoudness(), c.loudness, 0.1) << c.name << " at " << rate;
+            ASSERT_TRUE(meter.IntegratedLoudness()) << c.name << " at " << rate;
+            EXPECT_NEAR(*meter.IntegratedLoudness(), c.loudness, 0.1) << c.name << " at " << rate;
         }
     }
 }
@@ -81,16 +83,64 @@ TEST(LoudnessMeter, SurroundChannelsWeighMoreAndTheLowFrequencyChannelNotAtAll) 
         active[static_cast<size_t>(channel)] = true;
         return Measure(FloatFormat(48000, 6, surround), {{5.0, -20.0}}, active).IntegratedLoudness();
     };
-    EXPECT_NEAR(level(2), level(0), 1e-9);
-    EXPECT_NEAR(level(4) - level(0), 10.0 * std::log10(1.41), 1e-6);
-    EXPECT_EQ(level(3), -std::numeric_limits<double>::infinity());
+    ASSERT_TRUE(level(0) && level(2) && level(4));
+    EXPECT_NEAR(*level(2), *level(0), 1e-9);
+    EXPECT_NEAR(*level(4) - *level(0), 10.0 * std::log10(1.41), 1e-6);
+    EXPECT_FALSE(level(3));
 }
 
-TEST(LoudnessMeter, SilenceAndSoundShorterThanABlockHaveNoLoudness) {
-    EXPECT_EQ(Measure(FloatFormat(48000, 2), {{3.0, -200.0}}, {true, true}).IntegratedLoudness(),
-              -std::numeric_limits<double>::infinity());
-    EXPECT_EQ(Measure(FloatFormat(48000, 2), {{0.39, -10.0}}, {true, true}).IntegratedLoudness(),
-              -std::numeric_limits<double>::infinity());
+// One channel of a tone, faded in and out over 5 ms: an abrupt step from silence would reach
+// above what the meter's interpolation sees.
+std::vector<float> Tone(double frequency, double amplitude, double phase, int frames, int rate = 48000) {
+    std::vector<float> samples(static_cast<size_t>(frames));
+    const double fadeFrames = 0.005 * rate;
+    for (int i = 0; i < frames; ++i) {
+        const double fade = std::min({1.0, i / fadeFrames, (frames - 1 - i) / fadeFrames});
+        samples[static_cast<size_t>(i)] = static_cast<float>(fade * amplitude * std::sin(2.0 * kPi * frequency * i / rate + phase));
+    }
+    return samples;
+}
+
+TEST(LoudnessMeter, SilenceSoundShorterThanABlockAndRatesBelowTheWeightingHaveNoLoudness) {
+    EXPECT_FALSE(Measure(FloatFormat(48000, 2), {{3.0, -200.0}}, {true, true}).IntegratedLoudness());
+    EXPECT_FALSE(Measure(FloatFormat(48000, 2), {{0.39, -10.0}}, {true, true}).IntegratedLoudness());
+    // At 1 kHz the weighting's shelf lies beyond half the rate: the peaks are measured, the
+    // loudness is not.
+    LoudnessMeter slow(FloatFormat(1000, 1));
+    const std::vector<float> tone = Tone(100.0, std::pow(10.0, -10.0 / 20.0), 0.0, 20000, 1000);
+    slow.Add(reinterpret_cast<const uint8_t*>(tone.data()), static_cast<int>(tone.size()));
+    EXPECT_FALSE(slow.IntegratedLoudness());
+    EXPECT_NEAR(20.0 * std::log10(slow.TruePeak()), -10.0, 0.1);
+    // The lowest rate the weighting takes.
+    EXPECT_TRUE(Measure(FloatFormat(3400, 1), {{5.0, -20.0}}, {true}).IntegratedLoudness());
+}
+
+TEST(LoudnessMeter, TruePeakFindsThePeaksBetweenTheSamples) {
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+        double samplePeak;
+        double truePeak;
+        double within;  // of the true peak, relative
+    };
+    std::vector<float> endsBetweenTwoFrames(480, 0.0f);
+    endsBetweenTwoFrames[478] = endsBetweenTwoFrames[479] = 0.6f;
+    const Case cases[] = {
+        // A quarter of the rate, sampled halfway between its crests: 3 dB above its samples.
+        {"sine at 12 kHz", Tone(12000.0, 0.5, kPi / 4.0, 4800), 0.5 * std::sqrt(0.5), 0.5, 0.006},
+        // 48 samples a period, one on each crest.
+        {"sine at 1 kHz", Tone(1000.0, 0.5, 0.0, 4800), 0.5, 0.5, 0.006},
+        // The sound is taken to end in silence: its true peak, between the last two frames,
+        // is 0.6 (sinc(0.5) + sinc(-0.5)), as far as 12 taps a point see such a pulse.
+        {"a peak between the last two frames", endsBetweenTwoFrames, 0.6, 0.6 * 4.0 / kPi, 0.02},
+        {"silence", std::vector<float>(480, 0.0f), 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        LoudnessMeter meter(FloatFormat(48000, 1));
+        meter.Add(reinterpret_cast<const uint8_t*>(c.samples.data()), static_cast<int>(c.samples.size()));
+        EXPECT_NEAR(meter.Peak(), c.samplePeak, 1e-6) << c.name;
+        EXPECT_NEAR(meter.TruePeak(), c.truePeak, c.within * c.truePeak) << c.name;
+    }
 }
 
 TEST(LoudnessMeter, PeakIsTheLargestMagnitudeInEveryLayout) {

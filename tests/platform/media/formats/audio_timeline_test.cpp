@@ -44,8 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, AudioTimelineTest,
         TimelineCase{"AGapIsFilledExactly", {{0.0, 100, 0, 0}, {1.1, 100, 1000, 0}, {1.2, 100, 0, 0}}},
         TimelineCase{"AnOverlapIsTrimmed", {{0.0, 100, 0, 0}, {0.05, 100, 0, 50}, {0.15, 100, 0, 0}}},
         TimelineCase{"ASampleWhollyBeforeTheEndIsDropped", {{0.0, 300, 0, 0}, {0.1, 100, 0, 100}, {0.3, 50, 0, 0}}},
-        TimelineCase{"ALongGapIsShortenedToTenSecondsAndLaterSamplesKeepTheirDistance",
-                     {{0.0, 100, 0, 0}, {60.1, 100, 10000, 0}, {60.2, 100, 0, 0}, {61.2, 100, 900, 0}}}),
+        TimelineCase{"ALongGapIsFilledWhole", {{0.0, 100, 0, 0}, {60.1, 100, 60000, 0}, {60.2, 100, 0, 0}}},
+        TimelineCase{"AnEmptySampleBringsTheSilenceUpToItsTime",
+                     {{0.0, 100, 0, 0}, {1.1, 0, 1000, 0}, {2.1, 0, 1000, 0}, {2.5, 100, 400, 0}, {2.6, 100, 0, 0}}}),
     [](const testing::TestParamInfo<TimelineCase>& info) { return std::string(info.param.name); });
 
 TEST(AudioTimeline, AResetStartsTheNextSampleAtTheNextFrame) {
@@ -92,11 +93,13 @@ TEST(AudioTimeline, SamplesWithoutATimeFollowOnAndMoveTheEnd) {
     EXPECT_EQ(placed.skipFrames, 0);
 }
 
-TEST(AudioTimeline, ExtremeTimesAreAtMostALongGapOrADroppedSample) {
+// The source keeps its times within ten seconds of the latest end of its streams; the
+// timeline still places any time without overflow.
+TEST(AudioTimeline, TimesBeyondAnyFrameCountPlayOnOrDropTheSample) {
     for (const REFERENCE_TIME extreme : {INT64_MAX, INT64_MIN, INT64_MIN + 1}) {
-        AudioTimeline timeline(192000);
+        AudioTimeline timeline(INT32_MAX);
         const auto placed = timeline.Place(extreme, 100);
-        EXPECT_LE(placed.silenceFrames, 192000 * 10) << extreme;
+        EXPECT_EQ(placed.silenceFrames, 0) << extreme;
         EXPECT_LE(placed.skipFrames, 100) << extreme;
     }
 }

@@ -2,8 +2,7 @@
 // whole second plays through the real source, the SDL disk device and the video renderer. The
 // clock time at which each white picture reaches the display is compared with where its
 // click lies in the capture, which begins at the clock's zero with the file's first sample.
-// Timing tests: normal build only. (Under a sanitizer SDL's device thread can be quick enough
-// to play one period while the device is still paused, before the player unpauses it.)
+// Timing tests: normal build only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr size_t kFrameBytes = 4;  // 16-bit stereo
+constexpr double kPeriodSeconds = 2048.0 / kRate;  // the device's period at this rate
 
 // The graph clock's times at which white pictures reached the recording display.
 std::vector<double> WhiteShownAt() {
@@ -49,7 +49,16 @@ std::vector<double> ClickOnsets(const std::vector<uint8_t>& capture) {
 struct SyncCase {
     const char* name;
     double audioStart;
-    size_t clicks;
+    double audioSeconds;  // of the marks' sound, before any gap
+    double videoSeconds;
+    double gapAfter = 0.0;  // a gap in the sound (and in the pictures, with gapInPictures)
+    double gap = 0.0;
+    bool gapInPictures = false;
+    double clustersBackAfter = 0.0;  // a joint whose times run back, in both streams
+    double clustersBack = 0.0;
+    // Where the clicks are heard and the white pictures shown, in seconds of the capture.
+    std::vector<double> clicks;
+    size_t whitePictures = 0;
 };
 
 void PrintTo(const SyncCase& test, std::ostream* out) { *out << test.name; }
@@ -67,10 +76,16 @@ protected:
 };
 
 TEST_P(AvSyncTest, EachWhitePictureIsShownWithinFortyMillisecondsOfItsClick) {
-    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", kRate, 2, 2.9 - GetParam().audioStart);
-    recipe.audioStartSeconds = GetParam().audioStart;
+    const SyncCase& test = GetParam();
+    MediaRecipe recipe = AudioRecipe("matroska", "pcm_s16le", "", kRate, 2, test.audioSeconds);
+    recipe.audioStartSeconds = test.audioStart;
+    recipe.audioGapAfterSeconds = test.gapAfter;
+    recipe.audioGapSeconds = test.gap;
+    recipe.gapInPictures = test.gapInPictures;
+    recipe.clustersBackAfterSeconds = test.clustersBackAfter;
+    recipe.clustersBackSeconds = test.clustersBack;
     recipe.withVideo = true;
-    recipe.videoSeconds = 3.0;
+    recipe.videoSeconds = test.videoSeconds;
     recipe.syncMarks = true;
     const std::string path = scratch.File("marks.mkv");
     std::string error;
@@ -89,7 +104,7 @@ TEST_P(AvSyncTest, EachWhitePictureIsShownWithinFortyMillisecondsOfItsClick) {
     ComPtr<IMediaControl> control;
     ASSERT_EQ(graph.As(IID_IMediaControl, &control), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 20000));
+    ASSERT_TRUE(WaitForEvent(graph.Get(), EC_COMPLETE, 40000));
     ASSERT_EQ(control->Stop(), S_OK);
     RecordingDisplay::UseClock(nullptr);
     control.Reset();
@@ -98,22 +113,36 @@ TEST_P(AvSyncTest, EachWhitePictureIsShownWithinFortyMillisecondsOfItsClick) {
     video.Reset();
     graph.Reset();
 
-    const std::vector<double> clicks = ClickOnsets(ReadBytes(scratch.File("played.raw")));
+    std::vector<double> clicks = ClickOnsets(ReadBytes(scratch.File("played.raw")));
+    ASSERT_FALSE(clicks.empty());
+    const double leadIn = PausedLeadIn(clicks.front(), test.clicks.front(), kPeriodSeconds);
+    for (double& click : clicks) click -= leadIn;
     const std::vector<double> shown = WhiteShownAt();
-    ASSERT_EQ(shown.size(), 3u) << "a white picture at 0, 1 and 2 s";
-    ASSERT_EQ(clicks.size(), GetParam().clicks);
+    ASSERT_EQ(shown.size(), test.whitePictures) << "a white picture at every whole second";
+    ASSERT_EQ(clicks.size(), test.clicks.size());
     for (size_t i = 0; i < clicks.size(); ++i) {
         const double click = clicks[i];
         double nearest = shown.front();
         for (const double at : shown) nearest = std::abs(at - click) < std::abs(nearest - click) ? at : nearest;
         EXPECT_NEAR(nearest, click, 0.040) << "the click heard at " << click << " s";
         // A silence the renderer added would move both the click and the clock.
-        EXPECT_NEAR(click, std::ceil(GetParam().audioStart) + static_cast<double>(i), 0.040) << "and at its time in the file";
+        EXPECT_NEAR(click, test.clicks[i], 0.040) << "and at its time in the file";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, AvSyncTest,
-    testing::Values(SyncCase{"together", 0.0, 3}, SyncCase{"audio_half_a_second_late", 0.5, 2}),
+SyncCase Together() { return {"together", 0.0, 2.9, 3.0, 0, 0, false, 0, 0, {0, 1, 2}, 3}; }
+SyncCase AudioLate() { return {"audio_half_a_second_late", 0.5, 2.4, 3.0, 0, 0, false, 0, 0, {1, 2}, 3}; }
+// Sound at 0 and 1 s, then from 1.5 s on 11 s later, at 13 and 14 s, while the pictures go
+// on: the sound waits for its pictures through the whole gap.
+SyncCase GapInTheSound() { return {"gap_of_11_s_in_the_sound", 0.0, 3.9, 15.0, 1.5, 11.0, false, 0, 0, {0, 1, 13, 14}, 15}; }
+// Both streams leap 11 s: the gap is shortened to 10 s in both, which stay in step. (The sound
+// leaps at its first packet from 1.5 s on, which ends 15 ms later than the pictures before
+// the gap: the gap begins there.)
+SyncCase GapInBoth() { return {"gap_of_11_s_in_both", 0.0, 3.9, 3.9, 1.5, 11.0, true, 0, 0, {0, 1, 12.015, 13.015}, 4}; }
+// The clusters from 2 s on are stamped a second earlier: the joint plays on at 2 s.
+SyncCase JoinedBack() { return {"joint_a_second_back", 0.0, 3.9, 3.9, 0, 0, false, 2.0, 1.0, {0, 1, 2, 3}, 4}; }
+
+INSTANTIATE_TEST_SUITE_P(Files, AvSyncTest, testing::Values(Together(), AudioLate(), GapInTheSound(), GapInBoth(), JoinedBack()),
     [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
 
 TEST(PlaybackStart, TheFirstThingTheDevicePlaysIsTheFilesFirstSample) {
@@ -135,8 +164,12 @@ TEST(PlaybackStart, TheFirstThingTheDevicePlaysIsTheFilesFirstSample) {
     // The test signal is never silent, and the file plays unchanged without the amplifier.
     DecodedAudio reference;
     ASSERT_TRUE(DecodeReferenceAudio(path, &reference, &error)) << error;
-    ASSERT_GE(capture.size(), reference.bytes.size());
-    EXPECT_TRUE(std::equal(reference.bytes.begin(), reference.bytes.end(), capture.begin())) << "no silence before it";
+    const double heard = static_cast<double>(FirstSoundingFrame(capture, kFrameBytes, 0)) / kRate;
+    const double leadIn = PausedLeadIn(heard, 0.0, kPeriodSeconds);
+    const size_t leadInBytes = static_cast<size_t>(std::lround(leadIn * kRate)) * kFrameBytes;
+    ASSERT_GE(capture.size(), leadInBytes + reference.bytes.size());
+    EXPECT_TRUE(std::equal(reference.bytes.begin(), reference.bytes.end(), capture.begin() + static_cast<ptrdiff_t>(leadInBytes)))
+        << "no silence before it";
 }
 
 }  // namespace

@@ -212,21 +212,25 @@ TEST_F(FilterGraphTest, EventsPostTheNotifyMessageFromTheStreamingThreads) {
         ComPtr<IMediaControl> control;
         graph.As(IID_IMediaControl, &control);
         control->Run();
-        for (int i = 0; i < 100 && host.Posts().empty(); ++i) std::this_thread::sleep_for(50ms);
+        for (int i = 0; i < 100 && host.Posts().size() < 2; ++i) std::this_thread::sleep_for(50ms);
         LONG code = 0;
         LONG_PTR first = 0;
         LONG_PTR second = 0;
+        EXPECT_EQ(events->GetEvent(&code, &first, &second, 0), S_OK);
+        EXPECT_EQ(code, EC_SOUND_ENDED);
         EXPECT_EQ(events->GetEvent(&code, &first, &second, 0), S_OK);
         EXPECT_EQ(code, EC_COMPLETE);
         EXPECT_EQ(events->GetEvent(&code, &first, &second, 0), E_ABORT) << "empty";
     }
     SetWindowHost(nullptr);
     const auto posts = host.Posts();
-    ASSERT_EQ(posts.size(), 1u);
-    EXPECT_EQ(posts[0].window, 0x1234);
-    EXPECT_EQ(posts[0].message, 0x0400u);
-    EXPECT_EQ(posts[0].wParam, 0u);
-    EXPECT_EQ(posts[0].lParam, 77);
+    ASSERT_EQ(posts.size(), 2u) << "one for each event";
+    for (const auto& post : posts) {
+        EXPECT_EQ(post.window, 0x1234);
+        EXPECT_EQ(post.message, 0x0400u);
+        EXPECT_EQ(post.wParam, 0u);
+        EXPECT_EQ(post.lParam, 77);
+    }
 }
 
 TEST_F(FilterGraphTest, ReleasingARunningGraphStopsEverythingFirst) {

@@ -259,7 +259,7 @@ TEST_F(MediaFileTest, ATakerWaitsForThePacketsOthersReadAndEndsWithTheFileOrWhen
     auto taken = std::async(std::launch::async, [&] {
         PacketOwner packet(av_packet_alloc());
         std::vector<int> results;
-        for (int i = 0; i < 2; ++i) results.push_back(file->TakePacket(lines, packet.get(), cancel));
+        for (int i = 0; i < 2; ++i) results.push_back(file->TakePacket({lines}, packet.get(), cancel));
         return results;
     });
     EXPECT_EQ(taken.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "nothing read yet";
@@ -271,7 +271,7 @@ TEST_F(MediaFileTest, ATakerWaitsForThePacketsOthersReadAndEndsWithTheFileOrWhen
     auto cancelled = std::async(std::launch::async, [&] {
         file->Seek(0);
         PacketOwner waiting(av_packet_alloc());
-        return file->TakePacket(lines, waiting.get(), cancel);
+        return file->TakePacket({lines}, waiting.get(), cancel);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     cancel = true;

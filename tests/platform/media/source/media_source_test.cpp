@@ -5,6 +5,8 @@
 #include "platform/dshow/errors.h"
 #include "platform/dshow/media_content.h"
 #include "platform/media/source/media_source.h"
+#include "platform/media/source/media_tracks.h"
+#include "tests/support/film_media.h"
 #include "tests/support/test_media.h"
 
 namespace {
@@ -80,6 +82,88 @@ TEST(MediaSource, NamedParametersAreTheFilesTagsByName) {
         SysFreeString(name);
     }
     EXPECT_EQ(content->get_MediaParameter(0, nullptr, nullptr), E_POINTER);
+}
+
+// The subtitle tracks a film offers, and the one it starts with: a stream flagged forced, else
+// one flagged default, else none of the file's but the first subtitle file beside it.
+TEST(MediaSource, SubtitleTracksAreTheStreamsThenTheFilesBesideAndTheStartFollowsTheFlags) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<bool, bool>> streams;  // default, forced
+        bool withVideo;
+        std::vector<std::string> beside;
+        LONG count;
+        LONG first;
+    };
+    const Case cases[] = {
+        {"forced before default", {{true, false}, {false, true}}, true, {}, 2, 1},
+        {"default", {{false, false}, {true, false}}, true, {"film.srt"}, 3, 1},
+        {"nothing flagged: the file beside", {{false, false}}, true, {"film.srt"}, 2, 1},
+        {"nothing flagged, nothing beside", {{false, false}}, true, {}, 1, kNoTrack},
+        {"files beside a song are no subtitles", {}, false, {"film.srt"}, 0, kNoTrack},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory scratch;
+        FilmRecipe recipe;
+        recipe.seconds = 0.5;
+        recipe.withVideo = c.withVideo;
+        recipe.audio = {Tone(300.0)};
+        for (const auto& [isDefault, isForced] : c.streams) {
+            TextSubtitleTrack track = TextTrack("subrip", {{0.1, 0.3, "line"}});
+            track.isDefault = isDefault;
+            track.isForced = isForced;
+            recipe.text.push_back(track);
+        }
+        std::string error;
+        ASSERT_TRUE(WriteFilm(scratch.File("film.mkv"), recipe, &error)) << error;
+        for (const std::string& name : c.beside) {
+            ASSERT_TRUE(WriteSubtitleFile(scratch.File(name), {{0.1, 0.3, "line"}}));
+        }
+        const std::string path = scratch.File("film.mkv");
+        ComPtr<IBaseFilter> source;
+        ASSERT_EQ(CreateMediaSource(std::u16string(path.begin(), path.end()).c_str(), source.Put()), S_OK) << c.name;
+        ComPtr<IMediaTracks> tracks;
+        ASSERT_EQ(source.As(IID_IMediaTracks, &tracks), S_OK);
+        LONG count = -1;
+        LONG first = -2;
+        tracks->GetTrackCount(kSubtitleTracks, &count);
+        tracks->GetCurrentTrack(kSubtitleTracks, &first);
+        EXPECT_EQ(count, c.count) << c.name;
+        EXPECT_EQ(first, c.first) << c.name;
+        ComPtr<IPin> output;
+        EXPECT_EQ(source->FindPin(u"Subtitles", output.Put()) == S_OK, c.count > 0) << c.name;
+    }
+}
+
+TEST(MediaSource, SubtitleTracksSayTheirLanguageAndTitle) {
+    ScratchDirectory scratch;
+    FilmRecipe recipe;
+    recipe.seconds = 0.5;
+    recipe.audio = {Tone(300.0)};
+    TextSubtitleTrack track = TextTrack("subrip", {{0.1, 0.3, "line"}});
+    track.language = "fre";
+    track.title = "Sous-titres";
+    recipe.text = {track};
+    std::string error;
+    ASSERT_TRUE(WriteFilm(scratch.File("film.mkv"), recipe, &error)) << error;
+    ASSERT_TRUE(WriteSubtitleFile(scratch.File("film.en.srt"), {{0.1, 0.3, "line"}}));
+    const std::string path = scratch.File("film.mkv");
+    ComPtr<IBaseFilter> source;
+    ASSERT_EQ(CreateMediaSource(std::u16string(path.begin(), path.end()).c_str(), source.Put()), S_OK);
+    ComPtr<IMediaTracks> tracks;
+    ASSERT_EQ(source.As(IID_IMediaTracks, &tracks), S_OK);
+    const std::pair<std::u16string, std::u16string> expected[] = {{u"fre", u"Sous-titres"}, {u"en", u"film.en.srt"}};
+    for (LONG index = 0; index < 2; ++index) {
+        BSTR language = nullptr;
+        BSTR title = nullptr;
+        ASSERT_EQ(tracks->GetTrackInfo(kSubtitleTracks, index, &language, &title), S_OK);
+        EXPECT_TRUE(std::u16string(language) == expected[index].first) << index;
+        EXPECT_TRUE(std::u16string(title) == expected[index].second) << index;
+        SysFreeString(language);
+        SysFreeString(title);
+    }
+    EXPECT_EQ(tracks->SelectTrack(kSubtitleTracks, 2), E_INVALIDARG);
+    EXPECT_EQ(tracks->SelectTrack(kSubtitleTracks, kNoTrack), S_OK) << "subtitles can be off";
 }
 
 }  // namespace
