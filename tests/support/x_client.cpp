@@ -328,6 +328,26 @@ XRect XClient::WorkArea() {
     return area;
 }
 
+void XClient::SetWorkArea(const XRect& area) {
+    uint32_t desktops = 1;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_ewmh_get_number_of_desktops_reply(&ewmh, xcb_ewmh_get_number_of_desktops(&ewmh, 0), &desktops, &error) == 0) {
+        desktops = 1;
+    }
+    std::free(error);
+    const xcb_ewmh_geometry_t each{static_cast<uint32_t>(area.left), static_cast<uint32_t>(area.top),
+                                   static_cast<uint32_t>(area.right - area.left), static_cast<uint32_t>(area.bottom - area.top)};
+    std::vector<xcb_ewmh_geometry_t> areas(std::max<uint32_t>(desktops, 1), each);
+    xcb_ewmh_set_workarea(&ewmh, 0, static_cast<uint32_t>(areas.size()), areas.data());
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+void XClient::SetFrameExtents(uint32_t window, const XFrame& frame) {
+    xcb_ewmh_set_frame_extents(&ewmh, window, static_cast<uint32_t>(frame.left), static_cast<uint32_t>(frame.right),
+                               static_cast<uint32_t>(frame.top), static_cast<uint32_t>(frame.bottom));
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 std::vector<uint32_t> XClient::CapturePixels(const XRect& area) {
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;

@@ -83,6 +83,10 @@ public:
     void RequestClose(uint32_t window);
     XRect Screen();
     XRect WorkArea();
+    // Puts `area` on _NET_WORKAREA for every desktop, and `frame` on the window's
+    // _NET_FRAME_EXTENTS, as a window manager does; each returns once the server has it.
+    void SetWorkArea(const XRect& area);
+    void SetFrameExtents(uint32_t window, const XFrame& frame);
     // The screen's pixels in `area` as 0xRRGGBB, row by row; empty on failure.
     std::vector<uint32_t> CapturePixels(const XRect& area);
 

@@ -29,11 +29,18 @@ QPlainTextEdit* MakeArea(DWORD style, QWidget* parent) {
     return area;
 }
 
+// Scripts that need shaping (Arabic, Devanagari, ...) are shaped all the same.
+QFont UnshapedFont(QFont font) {
+    font.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
 QLineEdit* MakeLine(DWORD style, QWidget* parent) {
     auto* line = new QLineEdit(parent);
     line->setReadOnly((style & ES_READONLY) != 0);
     line->setFrame(false);
     line->setAlignment(AlignmentOf(style));
+    line->setFont(UnshapedFont(line->font()));
     return line;
 }
 
@@ -53,6 +60,7 @@ EditControl::EditControl(HWND handle, WNDPROC procedure, DWORD style, HWND paren
 
 void EditControl::ShowText(const QString& shownText) {
     if (line != nullptr) {
+        if (line->text() == shownText) return;
         line->setText(shownText);
         // Show the start of a text that does not fit, as a fresh field does.
         line->setCursorPosition(0);
@@ -61,4 +69,12 @@ void EditControl::ShowText(const QString& shownText) {
     QString lines = shownText;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     area->setPlainText(lines);
+}
+
+void EditControl::ShowFont(const QFont& shownFont) {
+    if (line != nullptr) {
+        line->setFont(UnshapedFont(shownFont));
+    } else {
+        area->setFont(shownFont);
+    }
 }

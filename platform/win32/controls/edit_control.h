@@ -1,6 +1,9 @@
 // The built-in "EDIT" class: a single-line field (left, ES_CENTER or ES_RIGHT aligned) or,
 // with ES_MULTILINE, a word-wrapped text area whose own scroll bar WS_VSCROLL turns on; read
-// only with ES_READONLY. In a multi-line text "\r\n" breaks the line. GUI thread only.
+// only with ES_READONLY. In a multi-line text "\r\n" breaks the line. A single-line field
+// holds figures (the player's clocks, one of them rewritten ten times a second): its text is
+// laid out without shaping wherever the script needs none, and given again it is not laid out
+// again. GUI thread only.
 #pragma once
 
 #include "platform/win32/windows/window_object.h"
@@ -14,6 +17,7 @@ public:
 
 protected:
     void ShowText(const QString& shownText) override;
+    void ShowFont(const QFont& shownFont) override;
 
 private:
     QLineEdit* line = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/win32/desktop/geometry.h"
 #include "platform/win32/x11/x_connection.h"
+#include "platform/win32/x11/x_kept_value.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void AwaitFrameExtents(XConnection& x, xcb_window_t probe) {
     pollfd descriptor{xcb_get_file_descriptor(x.Raw()), POLLIN, 0};
     for (;;) {
         while (XReply<xcb_generic_event_t> event{xcb_poll_for_event(x.Raw())}) {
+            x.Changes().Note(*event);
             if (IsFrameExtentsChange(event.get(), x, probe)) return;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -47,7 +49,7 @@ FrameExtents ProbeStandardFrame(XConnection& x) {
     const std::optional<FrameExtents> measured = ReadFrameExtents(x, probe);
     xcb_destroy_window(x.Raw(), probe);
     xcb_flush(x.Raw());
-    x.DiscardEvents();
+    x.TakeEvents();
     return measured.value_or(kUnansweredFrame);
 }
 
@@ -75,7 +77,10 @@ FrameExtents StandardFrameExtents() {
 FrameExtents FrameExtentsOf(uint32_t window) {
     XConnection* x = XConnection::Get();
     if (x == nullptr || window == 0) return StandardFrameExtents();
-    return ReadFrameExtents(*x, window).value_or(StandardFrameExtents());
+    static XKeptValues<std::optional<FrameExtents>> kept;
+    const std::optional<FrameExtents>& extents =
+        kept.Get(*x, window, {x->Ewmh()->_NET_FRAME_EXTENTS}, [&] { return ReadFrameExtents(*x, window); });
+    return extents.value_or(StandardFrameExtents());
 }
 
 int FrameMetric(const FrameExtents& frame, int index) {

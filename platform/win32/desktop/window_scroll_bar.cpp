@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -67,6 +68,32 @@ void WindowScrollBar::ShowProgramState() {
     // position when the drag ends.
     if (!isSliderDown()) setValue(position);
     setEnabled(LastPosition() > minimum);
+}
+
+WindowScrollBar::ThumbShape WindowScrollBar::Thumb() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return ThumbShape{style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                      sliderPosition() <= QAbstractSlider::minimum(), sliderPosition() >= QAbstractSlider::maximum()};
+}
+
+void WindowScrollBar::sliderChange(SliderChange change) {
+    if (change != SliderValueChange) {
+        QScrollBar::sliderChange(change);
+        return;
+    }
+    const ThumbShape thumb = Thumb();
+    if (thumb == drawn) return;
+    if (thumb.atStart == drawn.atStart && thumb.atEnd == drawn.atEnd) {
+        update(drawn.rect.united(thumb.rect));
+    } else {
+        QScrollBar::sliderChange(change);
+    }
+}
+
+void WindowScrollBar::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    drawn = Thumb();
 }
 
 void WindowScrollBar::OnAction(int action) {

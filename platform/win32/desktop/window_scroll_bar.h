@@ -6,7 +6,9 @@
 // notch of the wheel asks for as many line steps as the desktop scrolls lines per notch, or
 // for one page with Shift or Ctrl held. The thumb stays where the program put it: it
 // follows the pointer only while dragged and returns when the drag ends, until the program
-// moves it with SetScrollInfo. GUI thread only.
+// moves it with SetScrollInfo. A new position repaints the bar only where the thumb's
+// drawing changes: the player moves it ten times a second, mostly by less than a pixel.
+// GUI thread only.
 #pragma once
 
 #include <QScrollBar>
@@ -29,6 +31,8 @@ public:
 protected:
     void wheelEvent(QWheelEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnAction(int action);
@@ -36,6 +40,16 @@ private:
     void Request(WORD code, int trackPosition = 0);
     int LastPosition() const;
     void ShowProgramState();
+    // How the thumb is drawn: its rectangle, and whether it sits at either end.
+    struct ThumbShape {
+        QRect rect;
+        bool atStart = false;
+        bool atEnd = false;
+        bool operator==(const ThumbShape& other) const {
+            return rect == other.rect && atStart == other.atStart && atEnd == other.atEnd;
+        }
+    };
+    ThumbShape Thumb() const;
 
     const HWND owner;
     int minimum = 0;
@@ -44,4 +58,5 @@ private:
     int position = 0;
     bool endPending = false;
     int wheelRemainder = 0;
+    ThumbShape drawn;  // as last painted
 };

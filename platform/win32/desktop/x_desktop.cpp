@@ -12,6 +12,7 @@
 #include "platform/win32/windows/window_object.h"
 #include "platform/win32/windows/window_table.h"
 #include "platform/win32/x11/x_connection.h"
+#include "platform/win32/x11/x_kept_value.h"
 #include "platform/win32/x11/x_monitors.h"
 
 namespace {
@@ -56,12 +57,36 @@ HWND QtActiveWindow() {
     return active->internalWinId() != 0 ? HandleOfNativeId(static_cast<uint32_t>(active->internalWinId())) : nullptr;
 }
 
+// The current desktop's _NET_WORKAREA entry, if the window manager gives one.
+std::optional<RECT> ReadManagerWorkArea(XConnection& x) {
+    const xcb_get_property_cookie_t desktopCookie = xcb_ewmh_get_current_desktop(x.Ewmh(), x.ScreenNumber());
+    const xcb_get_property_cookie_t areaCookie = xcb_ewmh_get_workarea(x.Ewmh(), x.ScreenNumber());
+    uint32_t desktop = 0;
+    xcb_generic_error_t* error = nullptr;
+    const bool haveDesktop = xcb_ewmh_get_current_desktop_reply(x.Ewmh(), desktopCookie, &desktop, &error) != 0;
+    std::free(error);
+    error = nullptr;
+    xcb_ewmh_get_workarea_reply_t areas{};
+    if (xcb_ewmh_get_workarea_reply(x.Ewmh(), areaCookie, &areas, &error) == 0) {
+        std::free(error);
+        return std::nullopt;
+    }
+    std::optional<RECT> area;
+    if (haveDesktop && desktop < areas.workarea_len) {
+        const xcb_ewmh_geometry_t& chosen = areas.workarea[desktop];
+        area = RECT{static_cast<LONG>(chosen.x), static_cast<LONG>(chosen.y),
+                    static_cast<LONG>(chosen.x + chosen.width), static_cast<LONG>(chosen.y + chosen.height)};
+    }
+    xcb_ewmh_get_workarea_reply_wipe(&areas);
+    return area;
+}
+
 }  // namespace
 
 BOOL XDesktop::EnumWindows(WNDENUMPROC callback, LPARAM context) {
     XConnection* x = XConnection::Get();
     if (x == nullptr) return FALSE;
-    const std::optional<std::vector<uint32_t>> order = ReadStackingOrder(*x);
+    const std::optional<std::vector<uint32_t>> order = StackingOrder(*x);
     if (!order) return FALSE;
     std::vector<uint32_t> ids{x->Root()};
     ids.insert(ids.end(), order->begin(), order->end());
@@ -74,6 +99,12 @@ BOOL XDesktop::EnumWindows(WNDENUMPROC callback, LPARAM context) {
         if (!callback(HandleOfListed(states[i].id), context)) break;
     }
     return TRUE;
+}
+
+std::optional<std::vector<uint32_t>> XDesktop::StackingOrder(XConnection& x) {
+    const std::optional<std::vector<uint32_t>>& managers = keptStacking.Get(
+        x, x.Root(), {x.Ewmh()->_NET_CLIENT_LIST_STACKING}, [&] { return ReadManagerStackingOrder(x); });
+    return managers ? managers : ReadRootChildren(x);
 }
 
 std::optional<XWindowState> XDesktop::ForeignState(HWND window) const {
@@ -117,7 +148,8 @@ BOOL XDesktop::GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
     XConnection* x = XConnection::Get();
     if (x != nullptr && nativeId != 0) {
         FlushQtRequests();
-        show = ReadShowState(*x, nativeId);
+        show = keptShowStates.Get(*x, nativeId, {x->Ewmh()->_NET_WM_STATE, x->WmStateAtom()},
+                              [&] { return ReadShowState(*x, nativeId); });
     }
     *placement = WINDOWPLACEMENT{sizeof(WINDOWPLACEMENT), 0, SW_SHOWNORMAL, {0, 0}, {0, 0}, rect};
     if (show.minimized)
@@ -130,14 +162,18 @@ BOOL XDesktop::GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
 HWND XDesktop::GetActiveWindow() {
     XConnection* x = XConnection::Get();
     if (x == nullptr) return QtActiveWindow();
-    xcb_window_t active = XCB_WINDOW_NONE;
-    xcb_generic_error_t* error = nullptr;
-    const bool told = xcb_ewmh_get_active_window_reply(
-                          x->Ewmh(), xcb_ewmh_get_active_window(x->Ewmh(), x->ScreenNumber()), &active, &error) != 0;
-    std::free(error);
+    const std::optional<xcb_window_t>& active =
+        keptActive.Get(*x, x->Root(), {x->Ewmh()->_NET_ACTIVE_WINDOW}, [&]() -> std::optional<xcb_window_t> {
+            xcb_window_t told = XCB_WINDOW_NONE;
+            xcb_generic_error_t* error = nullptr;
+            const bool present = xcb_ewmh_get_active_window_reply(
+                                     x->Ewmh(), xcb_ewmh_get_active_window(x->Ewmh(), x->ScreenNumber()), &told, &error) != 0;
+            std::free(error);
+            return present ? std::optional<xcb_window_t>(told) : std::nullopt;
+        });
     // Without an EWMH window manager only Qt's own focus tracking knows.
-    if (!told) return QtActiveWindow();
-    return active != XCB_WINDOW_NONE ? HandleOfProcessWindow(active) : nullptr;
+    if (!active) return QtActiveWindow();
+    return *active != XCB_WINDOW_NONE ? HandleOfProcessWindow(*active) : nullptr;
 }
 
 BOOL XDesktop::MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
@@ -146,44 +182,28 @@ BOOL XDesktop::MoveWindow(HWND window, int x, int y, int width, int height, BOOL
     return own->Move(x, y, width, height) ? TRUE : FALSE;
 }
 
-std::optional<RECT> XDesktop::ScreenRect() const {
+std::optional<RECT> XDesktop::ScreenRect() {
     XConnection* x = XConnection::Get();
     if (x == nullptr) return std::nullopt;
-    auto geometry = TakeReply(xcb_get_geometry_reply, x->Raw(), xcb_get_geometry(x->Raw(), x->Root()));
-    if (!geometry) return std::nullopt;
-    return RECT{0, 0, geometry->width, geometry->height};
+    return keptScreen.Get(*x, x->Root(), {XChangeWatch::kScreenLayout}, [&]() -> std::optional<RECT> {
+        auto geometry = TakeReply(xcb_get_geometry_reply, x->Raw(), xcb_get_geometry(x->Raw(), x->Root()));
+        if (!geometry) return std::nullopt;
+        return RECT{0, 0, geometry->width, geometry->height};
+    });
 }
 
-std::optional<RECT> XDesktop::ManagerWorkArea() const {
+std::optional<RECT> XDesktop::ManagerWorkArea() {
     XConnection* x = XConnection::Get();
     if (x == nullptr) return std::nullopt;
-    const xcb_get_property_cookie_t desktopCookie = xcb_ewmh_get_current_desktop(x->Ewmh(), x->ScreenNumber());
-    const xcb_get_property_cookie_t areaCookie = xcb_ewmh_get_workarea(x->Ewmh(), x->ScreenNumber());
-    uint32_t desktop = 0;
-    xcb_generic_error_t* error = nullptr;
-    const bool haveDesktop = xcb_ewmh_get_current_desktop_reply(x->Ewmh(), desktopCookie, &desktop, &error) != 0;
-    std::free(error);
-    error = nullptr;
-    xcb_ewmh_get_workarea_reply_t areas{};
-    if (xcb_ewmh_get_workarea_reply(x->Ewmh(), areaCookie, &areas, &error) == 0) {
-        std::free(error);
-        return std::nullopt;
-    }
-    std::optional<RECT> area;
-    if (haveDesktop && desktop < areas.workarea_len) {
-        const xcb_ewmh_geometry_t& chosen = areas.workarea[desktop];
-        area = RECT{static_cast<LONG>(chosen.x), static_cast<LONG>(chosen.y),
-                    static_cast<LONG>(chosen.x + chosen.width), static_cast<LONG>(chosen.y + chosen.height)};
-    }
-    xcb_ewmh_get_workarea_reply_wipe(&areas);
-    return area;
+    return keptManagerArea.Get(*x, x->Root(), {x->Ewmh()->_NET_WORKAREA, x->Ewmh()->_NET_CURRENT_DESKTOP},
+                           [&] { return ReadManagerWorkArea(*x); });
 }
 
 std::vector<MONITORINFO> XDesktop::Monitors() {
     std::vector<MONITORINFO> monitors;
     XConnection* x = XConnection::Get();
     if (x == nullptr) return monitors;
-    std::vector<XMonitor> listed = ReadMonitors(*x);
+    std::vector<XMonitor> listed = keptMonitors.Get(*x, x->Root(), {XChangeWatch::kScreenLayout}, [&] { return ReadMonitors(*x); });
     if (listed.empty()) {
         const std::optional<RECT> screen = ScreenRect();
         if (!screen) return monitors;

@@ -45,10 +45,12 @@ void WindowObject::SetText(std::u16string newText) {
 
 void WindowObject::ShowText(const QString&) {}
 
+void WindowObject::ShowFont(const QFont& shownFont) { widget->setFont(shownFont); }
+
 void WindowObject::SetFont(HFONT newFont, bool redraw) {
     font = newFont;
     const QFont* chosen = FontOfHandle(newFont);
-    widget->setFont(chosen != nullptr ? *chosen : QApplication::font());
+    ShowFont(chosen != nullptr ? *chosen : QApplication::font());
     if (redraw) widget->update();
 }
 

@@ -66,6 +66,8 @@ protected:
     // Takes the widget that stands for this window; its lifetime ends with the window's.
     void AttachWidget(QWidget* ownWidget);
     virtual void ShowText(const QString& shownText);
+    // Draws the window's text in `shownFont` from now on.
+    virtual void ShowFont(const QFont& shownFont);
 
 private:
     const HWND handle;

@@ -47,7 +47,3 @@ bool XConnection::HasEwmhWindowManager() {
     std::free(error);
     return present && check != XCB_WINDOW_NONE;
 }
-
-void XConnection::DiscardEvents() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) std::free(event);
-}

@@ -8,6 +8,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include "platform/win32/x11/x_change_watch.h"
+
 // Owner of a reply (or error) that libxcb allocated.
 struct XFree {
     void operator()(void* block) const { std::free(block); }
@@ -42,8 +44,11 @@ public:
     xcb_atom_t WmStateAtom() const { return wmState; }
     // Whether an EWMH window manager runs (it names its check window on the root).
     bool HasEwmhWindowManager();
-    // Frees the errors of requests sent without waiting for a reply.
-    void DiscardEvents();
+    // Takes in the events that have arrived (errors of requests sent without waiting for a
+    // reply among them), so that the kept values hear of every change.
+    void TakeEvents() { changes.CatchUp(connection); }
+    // Where every event read on this connection goes.
+    XChangeWatch& Changes() { return changes; }
 
 private:
     XConnection(xcb_connection_t* connection, int screenNumber);
@@ -55,4 +60,5 @@ private:
     xcb_ewmh_connection_t ewmh{};
     xcb_atom_t wmState = XCB_ATOM_NONE;
     bool atomsReady = false;
+    XChangeWatch changes;
 };

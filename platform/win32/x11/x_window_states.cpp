@@ -56,13 +56,6 @@ XWindowState ReceiveState(XConnection& x, uint32_t id, const StateCookies& cooki
     return state;
 }
 
-std::optional<std::vector<uint32_t>> ReadRootChildren(XConnection& x) {
-    auto tree = TakeReply(xcb_query_tree_reply, x.Raw(), xcb_query_tree(x.Raw(), x.Root()));
-    if (!tree) return std::nullopt;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    return std::vector<uint32_t>(children, children + xcb_query_tree_children_length(tree.get()));
-}
-
 }  // namespace
 
 std::vector<XWindowState> ReadWindowStates(XConnection& x, const std::vector<uint32_t>& ids) {
@@ -76,17 +69,24 @@ std::vector<XWindowState> ReadWindowStates(XConnection& x, const std::vector<uin
     return states;
 }
 
-std::optional<std::vector<uint32_t>> ReadStackingOrder(XConnection& x) {
+std::optional<std::vector<uint32_t>> ReadManagerStackingOrder(XConnection& x) {
     xcb_ewmh_get_windows_reply_t stacking{};
     xcb_generic_error_t* error = nullptr;
     const bool present =
         xcb_ewmh_get_client_list_stacking_reply(x.Ewmh(), xcb_ewmh_get_client_list_stacking(x.Ewmh(), x.ScreenNumber()),
                                                 &stacking, &error) != 0;
     std::free(error);
-    if (!present) return ReadRootChildren(x);
+    if (!present) return std::nullopt;
     std::vector<uint32_t> windows(stacking.windows, stacking.windows + stacking.windows_len);
     xcb_ewmh_get_windows_reply_wipe(&stacking);
     return windows;
+}
+
+std::optional<std::vector<uint32_t>> ReadRootChildren(XConnection& x) {
+    auto tree = TakeReply(xcb_query_tree_reply, x.Raw(), xcb_query_tree(x.Raw(), x.Root()));
+    if (!tree) return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return std::vector<uint32_t>(children, children + xcb_query_tree_children_length(tree.get()));
 }
 
 XShowState ReadShowState(XConnection& x, uint32_t window) {

@@ -24,9 +24,12 @@ struct XWindowState {
 // The state of each window of `ids`, in the same order.
 std::vector<XWindowState> ReadWindowStates(XConnection& x, const std::vector<uint32_t>& ids);
 
-// The top-level windows bottom to top: _NET_CLIENT_LIST_STACKING under an EWMH window
-// manager, the root's children otherwise. Nothing when the display does not answer.
-std::optional<std::vector<uint32_t>> ReadStackingOrder(XConnection& x);
+// The top-level windows bottom to top as an EWMH window manager lists them on the root
+// (_NET_CLIENT_LIST_STACKING); nothing without such a list.
+std::optional<std::vector<uint32_t>> ReadManagerStackingOrder(XConnection& x);
+// The root's children bottom to top, the order without a window manager's list. Nothing
+// when the display does not answer.
+std::optional<std::vector<uint32_t>> ReadRootChildren(XConnection& x);
 
 struct XShowState {
     bool minimized = false;

@@ -27,7 +27,7 @@ std::optional<FrameExtents> ReadFrameExtents(XConnection& x, uint32_t window);
 FrameExtents StandardFrameExtents();
 
 // The frame of a top-level window: its own extents once the window manager has set them,
-// until then the standard frame.
+// until then the standard frame. Read from the server only when they have changed.
 FrameExtents FrameExtentsOf(uint32_t window);
 
 // SM_CXFRAME, SM_CYFRAME and SM_CYCAPTION chosen so that 2 × SM_CXFRAME is left + right

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/win32/desktop/desktop_backend.h"
+#include "platform/win32/x11/x_kept_value.h"
+#include "platform/win32/x11/x_monitors.h"
 #include "platform/win32/x11/x_window_states.h"
 
 class XDesktop final : public DesktopBackend {
@@ -26,13 +28,22 @@ public:
     std::vector<MONITORINFO> Monitors() override;
 
 private:
+    // The window manager's stacking list, else the root's children.
+    std::optional<std::vector<uint32_t>> StackingOrder(XConnection& x);
     std::optional<XWindowState> ForeignState(HWND window) const;
-    std::optional<RECT> ScreenRect() const;
+    std::optional<RECT> ScreenRect();
     // The current desktop's _NET_WORKAREA entry, if the window manager gives one.
-    std::optional<RECT> ManagerWorkArea() const;
+    std::optional<RECT> ManagerWorkArea();
 
     // The batch of the enumeration under way, if any.
     const std::vector<XWindowState>* enumerated = nullptr;
+    // What the escape asks on every tick, read again only once the server tells of a change.
+    XKeptValue<std::optional<std::vector<uint32_t>>> keptStacking;
+    XKeptValues<XShowState> keptShowStates;
+    XKeptValue<std::optional<xcb_window_t>> keptActive;  // none without an EWMH window manager
+    XKeptValue<std::optional<RECT>> keptScreen;
+    XKeptValue<std::optional<RECT>> keptManagerArea;
+    XKeptValue<std::vector<XMonitor>> keptMonitors;
 };
 
 DesktopBackend& RealDesktop();

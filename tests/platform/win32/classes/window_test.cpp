@@ -14,6 +14,7 @@
 #include "platform/win32/windows/gdi.h"
 #include "platform/win32/windows/message_loop.h"
 #include "platform/win32/windows/widget_host.h"
+#include "tests/platform/win32/paint_recorder.h"
 #include "tests/platform/win32/window_test_fixture.h"
 #include "tests/support/wait_until.h"
 
@@ -180,6 +181,24 @@ TEST_F(WindowText, SingleLineEditsAlignAsTheirStyleSays) {
         EXPECT_TRUE(line->isReadOnly());
         EXPECT_EQ(line->text(), QStringLiteral("0:01:02"));
     }
+}
+
+TEST_F(WindowText, ASingleLineEditGivenItsTextAgainIsNotDrawnAgain) {
+    HWND window = CreateTopLevel(kOuter);
+    HWND edit = CreateChild(window, u"EDIT", WS_CHILD | WS_VISIBLE | ES_READONLY | ES_CENTER, RECT{0, 0, 90, 16}, 2);
+    SetWindowTextW(edit, u"00:05.2");
+    QWidget* line = WidgetOfWindow(edit);
+    const PaintRecorder shown(line);
+    ASSERT_TRUE(PumpUntil([&] { return !shown.Painted().isEmpty(); }));
+    PaintDue();
+    const PaintRecorder same(line);
+    SetWindowTextW(edit, u"00:05.2");
+    PaintDue();
+    EXPECT_TRUE(same.Painted().isEmpty());
+    const PaintRecorder next(line);
+    SetWindowTextW(edit, u"00:05.3");
+    PaintDue();
+    EXPECT_FALSE(next.Painted().isEmpty());
 }
 
 TEST_F(WindowText, MultiLineEditBreaksLinesAtCarriageReturnLineFeed) {

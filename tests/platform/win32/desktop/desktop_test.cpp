@@ -1,5 +1,6 @@
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 #include "platform/win32/base/styles.h"
 #include "platform/win32/classes/window.h"
@@ -8,6 +9,7 @@
 #include "platform/win32/desktop/geometry.h"
 #include "platform/win32/desktop/monitors.h"
 #include "platform/win32/windows/message_loop.h"
+#include "platform/win32/x11/x_connection.h"
 #include "tests/platform/win32/window_test_fixture.h"
 #include "tests/support/wait_until.h"
 
@@ -176,6 +178,63 @@ TEST_F(Desktop, ActiveWindowIsOnlyEverOneOfThisProgramsOwn) {
     RECT rect{};
     ASSERT_TRUE(GetWindowRect(active, &rect));
     EXPECT_EQ(ToX(rect), *X().OuterRect(video));
+}
+
+namespace {
+
+// How many requests the layer's own X connection sends while `call` runs: each request
+// numbers the next, so two empty requests around the call count what went between.
+int RequestsDuring(const std::function<void()>& call) {
+    xcb_connection_t* connection = XConnection::Get()->Raw();
+    const unsigned before = xcb_no_operation(connection).sequence;
+    call();
+    return static_cast<int>(xcb_no_operation(connection).sequence - before - 1);
+}
+
+}  // namespace
+
+TEST_F(Desktop, WhatTheEscapeAsksEveryTickNeedsNoRequestUntilTheServerTellsOfAChange) {
+    HWND own = OwnWindow(RECT{300, 300, 700, 600});
+    const uint32_t native = NativeIdOf(own);
+    ASSERT_TRUE(X().Activate(native));
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == own; }));
+    RECT rect{};
+    RECT area{};
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    const auto tick = [&] {
+        IsWindowVisible(own);
+        GetWindowPlacement(own, &placement);
+        GetActiveWindow();
+        GetWindowRect(own, &rect);
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        GetSystemMetrics(SM_CXSCREEN);
+    };
+    tick();
+    EXPECT_EQ(RequestsDuring(tick), 0);
+    EXPECT_EQ(RequestsDuring(tick), 0);
+
+    const XRect oldArea = X().WorkArea();
+    const XRect newArea{oldArea.left + 10, oldArea.top + 20, oldArea.right - 30, oldArea.bottom - 40};
+    X().SetWorkArea(newArea);
+    EXPECT_TRUE(PumpUntil([&] {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        return ToX(area) == newArea;
+    }));
+    X().SetWorkArea(oldArea);
+    EXPECT_TRUE(PumpUntil([&] {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        return ToX(area) == oldArea;
+    }));
+
+    const std::optional<XRect> inner = X().ClientRect(native);
+    ASSERT_TRUE(inner);
+    X().SetFrameExtents(native, XFrame{7, 8, 33, 9});
+    EXPECT_TRUE(PumpUntil([&] {
+        GetWindowRect(own, &rect);
+        return ToX(rect) == (XRect{inner->left - 7, inner->top - 33, inner->right + 8, inner->bottom + 9});
+    })) << "a new frame is taken over";
+    EXPECT_EQ(RequestsDuring(tick), 0) << "and kept again";
 }
 
 class DesktopWithoutWindowManager : public Desktop {

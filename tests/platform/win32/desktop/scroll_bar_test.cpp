@@ -9,6 +9,7 @@
 #include "platform/win32/classes/window.h"
 #include "platform/win32/desktop/scroll_bar.h"
 #include "platform/win32/windows/widget_host.h"
+#include "tests/platform/win32/paint_recorder.h"
 #include "tests/platform/win32/window_test_fixture.h"
 
 namespace {
@@ -93,6 +94,32 @@ protected:
     HWND window = nullptr;
     SCROLLINFO program = SeekBar(0);
 };
+
+TEST_F(ScrollBar, ANewPositionRepaintsOnlyWhereTheThumbIsDrawn) {
+    QScrollBar* bar = Bar();
+    program.nPos = 1000;
+    SetScrollInfo(window, SB_VERT, &program, TRUE);
+    PaintDue();
+    const QRect oldThumb = Part(QStyle::SC_ScrollBarSlider).translated(-bar->mapToGlobal(QPoint(0, 0)));
+    PaintRecorder recorder(bar);
+    // A second of the player's ticks through an hour of media moves the thumb by no pixel.
+    for (int tick = 1; tick <= 10; ++tick) {
+        program.nPos = 1000 + tick * 2;
+        SetScrollInfo(window, SB_VERT, &program, TRUE);
+    }
+    PaintDue();
+    EXPECT_TRUE(recorder.Painted().isEmpty()) << "the thumb did not move";
+
+    program.nPos = 32768;
+    SetScrollInfo(window, SB_VERT, &program, TRUE);
+    PaintDue();
+    const QRect newThumb = Part(QStyle::SC_ScrollBarSlider).translated(-bar->mapToGlobal(QPoint(0, 0)));
+    const QRegion painted = recorder.Painted();
+    EXPECT_TRUE((QRegion(oldThumb) - painted).isEmpty()) << "where the thumb was";
+    EXPECT_TRUE((QRegion(newThumb) - painted).isEmpty()) << "where it is now";
+    const QRect arrow = Part(QStyle::SC_ScrollBarAddLine).translated(-bar->mapToGlobal(QPoint(0, 0)));
+    EXPECT_TRUE((painted & arrow).isEmpty()) << "the arrows are not drawn again";
+}
 
 TEST_F(ScrollBar, SetScrollInfoKeepsThePositionInItsRangeAndReturnsIt) {
     SCROLLINFO info = SeekBar(70000);

@@ -53,7 +53,11 @@ TEST_F(Gdi, DeletedFontsAreGoneAndStockObjectsStay) {
     EXPECT_FALSE(DeleteObject(handle));
     EXPECT_EQ(FontOfHandle(handle), nullptr);
     SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
-    EXPECT_EQ(WidgetOfWindow(edit)->font(), QApplication::font()) << "a stale handle gives the default font";
+    // The single-line field draws its font without shaping, all else as given.
+    QFont shown = WidgetOfWindow(edit)->font();
+    EXPECT_TRUE((shown.styleStrategy() & QFont::PreferNoShaping) != 0);
+    shown.setStyleStrategy(QApplication::font().styleStrategy());
+    EXPECT_EQ(shown, QApplication::font()) << "a stale handle gives the default font";
     HGDIOBJ brush = GetStockObject(DKGRAY_BRUSH);
     ASSERT_NE(brush, nullptr);
     EXPECT_TRUE(DeleteObject(brush));
