@@ -37,8 +37,8 @@ private:
     std::unique_ptr<uint8_t[]> inputs;
     std::unique_ptr<uint8_t[]> outputs;
     std::atomic<bool> keeping{false};
-    // Byte counts since the start, taken modulo the room: written by the writer, read by the
-    // reader, and the other way round.
-    std::atomic<size_t> written{0};
-    std::atomic<size_t> read{0};
+    // Bytes written and read since the start, taken modulo the room at use: each is stored by
+    // one side and loaded by the other.
+    std::atomic<size_t> writtenBytes{0};
+    std::atomic<size_t> readBytes{0};
 };

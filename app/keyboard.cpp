@@ -1,6 +1,7 @@
 #include "app/keyboard.h"
 
 #include "app/controls.h"
+#include "app/long_seeks.h"
 #include "app/player_state.h"
 #include "app/queue_controls.h"
 #include "app/statistics_overlay.h"
@@ -12,6 +13,8 @@
 #include "platform/win32/windows/message_loop.h"
 
 namespace {
+
+constexpr double kMinuteStep = 60.0;
 
 // A toggle acts once per press, not again for each repeat of a held key.
 bool Toggles(WPARAM key, bool repeated, bool control) {
@@ -68,6 +71,18 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (wParam == VK_LEFT || wParam == VK_RIGHT) {
         OnVScroll(wParam == VK_LEFT ? SB_PAGEUP : SB_PAGEDOWN);
+        return 0;
+    }
+    if (wParam == VK_UP || wParam == VK_DOWN) {
+        StepBy(wParam == VK_UP ? kMinuteStep : -kMinuteStep);
+        return 0;
+    }
+    if (wParam == VK_PRIOR || wParam == VK_NEXT) {
+        StepChapter(wParam == VK_NEXT);
+        return 0;
+    }
+    if (wParam == VK_HOME) {
+        SeekToStart();
         return 0;
     }
     if ((wParam == 'Q' && !control) || (wParam == 'W' && control)) {

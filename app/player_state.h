@@ -14,8 +14,8 @@
 #include "platform/media/source/media_tracks.h"
 #include "platform/win32/base/types.h"
 
-// The first four fields belong to the whole run; every other one to one window lifetime, and
-// each file of the queue starts with them as they are here.
+// The first four fields and `volumeStep` belong to the whole run; every other one to one
+// window lifetime, and each file of the queue starts with them as they are here.
 struct PlayerState {
     ArgList argList;      // command-line arguments: program path, start options, media path
     WideText textBuffer;  // scratch text for every text the window builds

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/controls.h"
+#include "app/long_seeks.h"
 #include "app/player_state.h"
 #include "platform/win32/base/messages.h"
 #include "platform/win32/shell/drop_files.h"
@@ -30,8 +31,7 @@ void GoToNextFile() {
 void GoToPreviousFile() {
     PollPosition();
     if (player.currentPosition > kRestartAfter) {
-        player.currentPosition = 0.0;
-        SeekTo(0.0);
+        SeekToStart();
         return;
     }
     if (player.queue.PlayPreviousWhenClosed()) CloseForNextFile();

@@ -16,11 +16,11 @@ struct KeyCode {
 };
 
 constexpr KeyCode kKeyCodes[] = {
-    {Qt::Key_Backspace, 0x08},     {Qt::Key_Tab, 0x09},           {Qt::Key_Backtab, 0x09},       {Qt::Key_Return, VK_RETURN},
-    {Qt::Key_Enter, VK_RETURN},    {Qt::Key_Shift, VK_SHIFT},     {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
-    {Qt::Key_Pause, 0x13},         {Qt::Key_Escape, VK_ESCAPE},   {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, 0x21},
-    {Qt::Key_PageDown, 0x22},      {Qt::Key_End, 0x23},           {Qt::Key_Home, 0x24},          {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Up, 0x26},            {Qt::Key_Right, VK_RIGHT},     {Qt::Key_Down, 0x28},          {Qt::Key_Insert, 0x2D},
+    {Qt::Key_Backspace, 0x08},    {Qt::Key_Tab, 0x09},         {Qt::Key_Backtab, 0x09},       {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Pause, 0x13},        {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, VK_PRIOR},
+    {Qt::Key_PageDown, VK_NEXT},  {Qt::Key_End, 0x23},         {Qt::Key_Home, VK_HOME},       {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},          {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},       {Qt::Key_Insert, 0x2D},
     {Qt::Key_Delete, 0x2E},
 };
 

@@ -25,8 +25,13 @@ constexpr UINT_PTR VK_CONTROL = 0x11;
 constexpr UINT_PTR VK_MENU = 0x12;
 constexpr UINT_PTR VK_ESCAPE = 0x1B;
 constexpr UINT_PTR VK_SPACE = 0x20;
+constexpr UINT_PTR VK_PRIOR = 0x21;
+constexpr UINT_PTR VK_NEXT = 0x22;
+constexpr UINT_PTR VK_HOME = 0x24;
 constexpr UINT_PTR VK_LEFT = 0x25;
+constexpr UINT_PTR VK_UP = 0x26;
 constexpr UINT_PTR VK_RIGHT = 0x27;
+constexpr UINT_PTR VK_DOWN = 0x28;
 
 // Button messages' wParam: the buttons and keys held.
 constexpr UINT_PTR MK_LBUTTON = 0x0001;

@@ -46,7 +46,7 @@ TEST(HelpAndVersion, AsTheSoleArgumentAnswerOnStandardOutput) {
         EXPECT_EQ(run.err, "") << c.program << " " << c.option;
     }
     const std::string help = RunProgram(scratch, ShellQuoted(LumoraBinary()) + " --help").out;
-    for (const char* control : {"Space", "m ", "i ", "9, /", "0, *", "f, Alt+Enter", "Escape", "Left, Right", ">, <", "q, Ctrl+W",
+    for (const char* control : {"Space", "m ", "i ", "9, /", "0, *", "f, Alt+Enter", "Escape", "Left, Right", "Up, Down", "PgDn, PgUp", "Home", ">, <", "q, Ctrl+W",
                                 "-m", "-s", "-t CAPTION", "--desktop"}) {
         EXPECT_NE(help.find(control), std::string::npos) << control;
     }

@@ -277,6 +277,37 @@ TEST_F(Film, TheFontAFilmBringsDrawsItsLines) {
     EXPECT_EQ(lumora.Run(), 0);
 }
 
+// Subtitles without pictures show nothing: the subtitle stream of a song stays unconnected,
+// so nothing of it is read, and j and v do nothing.
+TEST_F(Film, ASongWithSubtitlesShowsNone) {
+    FilmRecipe recipe = DarkFilm({SubRip(kBlocks, "eng", true)});
+    recipe.withVideo = false;
+    InProcessPlayer& lumora = StartFilm("song.mkv", recipe);
+    lumora.Drive([&] {
+        ASSERT_TRUE(WaitForGui([] { return player.isPlaying && player.currentPosition > 0.3; }, 10s));
+        EXPECT_FALSE(Gui([] { return player.hasVideo; }));
+        const bool connected = Gui([] {
+            IBaseFilter* source = nullptr;
+            IPin* output = nullptr;
+            IPin* peer = nullptr;
+            bool found = player.mediaTracks != nullptr &&
+                         SUCCEEDED(player.mediaTracks->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&source))) &&
+                         SUCCEEDED(source->FindPin(u"Subtitles", &output)) && SUCCEEDED(output->ConnectedTo(&peer));
+            for (IUnknown* held : std::initializer_list<IUnknown*>{peer, output, source}) {
+                if (held != nullptr) held->Release();
+            }
+            return found;
+        });
+        EXPECT_FALSE(connected);
+        ASSERT_TRUE(client->Activate(MainNative()));
+        ASSERT_TRUE(Key("j"));
+        ASSERT_TRUE(Key("v"));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(Gui([] { return IsWindowVisible(player.noteWindow) != FALSE; })) << "no note: there is nothing to show";
+    });
+    EXPECT_EQ(lumora.Run(), 0);
+}
+
 // The tones' phases show any gap, repeat or skip where the second track takes over; the
 // switch is heard within a period of the moment the player took the key, in the window and
 // in full screen (where the key reaches the player through the full-screen video).

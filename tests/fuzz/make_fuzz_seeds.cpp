@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/broken_media.h"
+#include "tests/support/film_media.h"
 #include "tests/support/test_media.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +37,21 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_fuzz_seeds: %s: %s\n", name, error.c_str());
             ++failures;
         }
+    }
+    // A film with subtitles of each kind: text with a style, and a DVB picture.
+    FilmRecipe film;
+    film.seconds = 0.4;
+    film.width = 32;
+    film.height = 16;
+    film.audio = {Tone(300.0, "eng", "", true), Tone(900.0, "ger")};
+    film.text = {TextTrack("ass", {{0.1, 0.3, "{\\c&H00FF00&}line"}})};
+    BitmapSubtitleTrack pictures;
+    pictures.pictures = {SubtitlePicture{0.1, 0.3, 10, 500, 40, 20, 0xFFFF0000}};
+    film.bitmaps = {pictures};
+    std::string error;
+    if (!WriteFilm(directory + "/good_subtitles.mkv", film, &error)) {
+        std::fprintf(stderr, "make_fuzz_seeds: good_subtitles.mkv: %s\n", error.c_str());
+        ++failures;
     }
     for (const BrokenInput& input : BrokenInputs()) {
         if (!WriteBytes(directory + "/" + input.name, input.bytes)) ++failures;

@@ -2,6 +2,7 @@
 
 #include "framework/task_string.h"
 #include "platform/dshow/errors.h"
+#include "platform/media/formats/subtitle_format.h"
 #include "platform/media/formats/video_picture_format.h"
 #include "platform/media/samples/media_type_enumerator.h"
 #include "platform/media/samples/single_pin.h"
@@ -54,7 +55,7 @@ NullRendererPin::NullRendererPin(NullRenderer* filter, CriticalSection* lock)
 HRESULT NullRendererPin::VetMediaType(const AM_MEDIA_TYPE* type) {
     if (type == nullptr) return E_POINTER;
     if (type->subtype == MEDIASUBTYPE_LumoraPictureTimes) return S_FALSE;
-    return type->majortype == MEDIATYPE_Audio || type->majortype == MEDIATYPE_Video ? S_OK : S_FALSE;
+    return type->majortype == MEDIATYPE_Audio || type->majortype == MEDIATYPE_Video || IsSubtitleMediaType(*type) ? S_OK : S_FALSE;
 }
 
 HRESULT NullRendererPin::EnumMediaTypes(IEnumMediaTypes** types) {

@@ -1,4 +1,4 @@
-// A renderer that takes any audio or video type but the pictures' times alone and drops every
+// A renderer that takes any audio, video or subtitle type but the pictures' times alone and drops every
 // sample at once, so the fuzz target runs the source, the amplifier and the conversions as
 // fast as they go. It
 // tells when the end of the stream arrived. Receive runs on the streaming thread.

@@ -1,5 +1,6 @@
-// libFuzzer target: arbitrary bytes as a media file through the media source, the amplifier
-// and the sample and picture conversions into renderers that drop what they get. Whatever
+// libFuzzer target: arbitrary bytes as a media file through the media source (its subtitle
+// output too), the amplifier and the sample and picture conversions into renderers that drop
+// what they get. Whatever
 // the bytes, the source must open them or refuse them, and stream to the end or stop, with
 // no sanitizer report and no hang (libFuzzer's -timeout catches one).
 #include <fcntl.h>
@@ -84,8 +85,10 @@ void Play(const std::u16string& path) {
     std::vector<ComPtr<NullRenderer>> renderers;
     ComPtr<IPin> audio;
     ComPtr<IPin> video;
+    ComPtr<IPin> subtitles;
     if (SUCCEEDED(source->FindPin(u"Audio", audio.Put()))) renderers.push_back(RenderToNull(graph.Get(), audio.Get(), amplifierFilter.Get()));
     if (SUCCEEDED(source->FindPin(u"Video", video.Put()))) renderers.push_back(RenderToNull(graph.Get(), video.Get(), nullptr));
+    if (SUCCEEDED(source->FindPin(u"Subtitles", subtitles.Put()))) renderers.push_back(RenderToNull(graph.Get(), subtitles.Get(), nullptr));
     ComPtr<IMediaControl> control;
     graph->QueryInterface(IID_IMediaControl, control.PutVoid());
     if (FAILED(control->Run())) return;

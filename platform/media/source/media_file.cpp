@@ -193,6 +193,23 @@ REFERENCE_TIME MediaFile::StatedAudioEnd(int index) const {
     return videoStream < 0 ? Duration() : 0;
 }
 
+std::vector<REFERENCE_TIME> MediaFile::ChapterStarts() const {
+    std::vector<REFERENCE_TIME> starts;
+    for (unsigned int i = 0; i < format->nb_chapters; ++i) {
+        const AVChapter* chapter = format->chapters[i];
+        REFERENCE_TIME start = 0;
+        REFERENCE_TIME mediaTime = 0;
+        if (!Rescaled(chapter->start, chapter->time_base, AVRational{1, UNITS}, &start) ||
+            __builtin_sub_overflow(start, origin, &mediaTime)) {
+            continue;
+        }
+        starts.push_back(std::max<REFERENCE_TIME>(mediaTime, 0));
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
 bool MediaFile::Tag(const char* key, std::string* value) const {
     const AVDictionaryEntry* entry = av_dict_get(TagSource(), key, nullptr, 0);
     if (entry == nullptr) return false;

@@ -50,6 +50,7 @@ HRESULT CreateMediaSource(LPCWSTR name, IBaseFilter** source) {
     const std::string nameBytes = PathBytesFromWide(name != nullptr ? std::u16string_view(name) : std::u16string_view());
     RETURN_IF_FAILED(MediaFile::Open(nameBytes, &file, nullptr));
     auto* filter = new MediaSource(std::move(file));
+    filter->chapterStarts = filter->File().ChapterStarts();
     filter->AddAudioOutput();
     filter->AddVideoOutput();
     // Subtitles alone are nothing to play.
@@ -126,6 +127,7 @@ MediaSource::~MediaSource() {
 HRESULT MediaSource::InnerQueryInterface(REFIID iid, void** object) {
     if (iid == IID_IAMMediaContent) return HandOutInterface(static_cast<IAMMediaContent*>(this), object);
     if (iid == IID_IAMMediaContent2) return HandOutInterface(static_cast<IAMMediaContent2*>(this), object);
+    if (iid == IID_IAMExtendedSeeking) return HandOutInterface(static_cast<IAMExtendedSeeking*>(this), object);
     if (iid == IID_IAudioDecoding) return HandOutInterface(static_cast<IAudioDecoding*>(this), object);
     if (iid == IID_IMediaTracks) return HandOutInterface(static_cast<IMediaTracks*>(this), object);
     return FilterBase::InnerQueryInterface(iid, object);
@@ -341,5 +343,18 @@ HRESULT MediaSource::SwitchSubtitleTrack(LONG track) {
     subtitlePin->ChooseStreams(true);
     subtitlePin->Peer()->EndFlush();
     subtitlePin->ResumeStreaming(segmentStart);
+    return S_OK;
+}
+
+HRESULT MediaSource::get_MarkerCount(LONG* count) {
+    if (count == nullptr) return E_POINTER;
+    *count = static_cast<LONG>(std::min<size_t>(chapterStarts.size(), INT32_MAX));
+    return S_OK;
+}
+
+HRESULT MediaSource::GetMarkerTime(LONG marker, double* seconds) {
+    if (seconds == nullptr) return E_POINTER;
+    if (marker < 1 || static_cast<size_t>(marker) > chapterStarts.size()) return E_INVALIDARG;
+    *seconds = static_cast<double>(chapterStarts[static_cast<size_t>(marker - 1)]) / UNITS;
     return S_OK;
 }

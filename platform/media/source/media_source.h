@@ -9,8 +9,8 @@
 // IAMMediaContent: title; artist as the author; comment as the description; copyright; a
 // rating tag; and any tag by its name through IAMMediaContent2; a field the file does not
 // have fails, so it shows no line; a text longer than 4,096 UTF-16 code units is cut there
-// (before a surrogate pair it would split). Graph thread,
-// except where a method says otherwise.
+// (before a surrogate pair it would split). Its marks (IAMExtendedSeeking) are the starts of
+// the file's chapters. Graph thread, except where a method says otherwise.
 #pragma once
 
 #include <memory>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/filter_base.h"
+#include "platform/dshow/extended_seeking.h"
 #include "platform/dshow/media_content.h"
 #include "platform/media/source/audio_decoding.h"
 #include "platform/media/source/detail/media_file.h"
@@ -42,6 +43,7 @@ std::vector<std::pair<std::string, std::string>> MediaSourceTags(IBaseFilter* so
 class MediaSource final : public FilterBase,
                           public IAMMediaContent,
                           public IAMMediaContent2,
+                          public IAMExtendedSeeking,
                           public IAudioDecoding,
                           public IMediaTracks {
 public:
@@ -73,6 +75,8 @@ public:
     HRESULT get_MoreInfoBannerURL(BSTR* text) override;
     HRESULT get_MoreInfoText(BSTR* text) override;
     HRESULT get_MediaParameter(LONG entry, BSTR name, BSTR* value) override;
+    HRESULT get_MarkerCount(LONG* count) override;
+    HRESULT GetMarkerTime(LONG marker, double* seconds) override;
 
     HRESULT GetAudioDecoding(LONGLONG* framesDelivered, REFERENCE_TIME* soundEnd, REFERENCE_TIME* statedEnd) override;
 
@@ -109,4 +113,5 @@ private:
     std::vector<SourceStreamPin*> pins;  // the outputs there are, in order
     REFERENCE_TIME segmentStart = 0;
     REFERENCE_TIME runStart = 0;  // the stream time's origin on the clock since the last Run
+    std::vector<REFERENCE_TIME> chapterStarts;
 };

@@ -42,10 +42,10 @@ uint8_t ModifiersOf(const QKeyEvent& event) {
     return modifiers;
 }
 
-// The player's own keys: Alt+Enter, the characters <, >, /, * and #, Space, Escape, Left and
-// Right without Shift, m, f, i, j, v, q, 0 and 9 alone, and Ctrl+W. Everything else stays with the
-// focused control, so a text still selects and copies (Ctrl+A, Ctrl+C, Ctrl+Insert, Shift with
-// the arrows) and moves its caret.
+// The player's own keys: Alt+Enter, the characters <, >, /, * and #, Space, Escape, the arrows
+// without Shift, Page Up, Page Down, Home, m, f, i, j, v, q, 0 and 9 alone, and Ctrl+W.
+// Everything else stays with the focused control, so a text still selects and copies (Ctrl+A,
+// Ctrl+C, Ctrl+Insert, Shift with the arrows) and moves its caret.
 bool PlayerTakes(const WindowMessage& key, uint8_t modifiers) {
     if (key.message == WM_SYSKEYDOWN) return key.wParam == VK_RETURN;
     if (key.message == WM_CHAR) {
@@ -60,7 +60,12 @@ bool PlayerTakes(const WindowMessage& key, uint8_t modifiers) {
             return true;
         case VK_LEFT:
         case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
             return !shift;
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_HOME:
         case 'M':
         case 'F':
         case 'I':

@@ -56,6 +56,10 @@ public:
     // regard to case. The media's tags are the container's, or, where the container has
     // none and the file one stream (cover art aside), that stream's.
     bool Tag(const char* key, std::string* value) const;
+    // The starts of the file's chapters in media time, ascending, each once; one that lies
+    // before the start of the media counts as its start, one whose time is unknown or does
+    // not fit is left out.
+    std::vector<REFERENCE_TIME> ChapterStarts() const;
     // Every tag of the media, without the containers' own bookkeeping (encoder, brands,
     // statistics).
     std::vector<std::pair<std::string, std::string>> Tags() const;

@@ -3,9 +3,11 @@
 #include "platform/com/bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/dshow/errors.h"
+#include "platform/dshow/extended_seeking.h"
 #include "platform/dshow/media_content.h"
 #include "platform/media/source/media_source.h"
 #include "platform/media/source/media_tracks.h"
+#include "tests/support/chaptered_media.h"
 #include "tests/support/film_media.h"
 #include "tests/support/test_media.h"
 
@@ -82,6 +84,39 @@ TEST(MediaSource, NamedParametersAreTheFilesTagsByName) {
         SysFreeString(name);
     }
     EXPECT_EQ(content->get_MediaParameter(0, nullptr, nullptr), E_POINTER);
+}
+
+// The marks are the chapters' starts in the media's time, as the file's metadata file gave
+// them; a file without chapters has none.
+TEST(MediaSource, MarksAreTheStartsOfTheFilesChapters) {
+    ScratchDirectory scratch;
+    const struct {
+        const char* name;
+        std::vector<double> chapters;
+    } cases[] = {{"chapters", {0.0, 1.25, 2.5}}, {"none", {}}};
+    for (const auto& c : cases) {
+        const std::string path = scratch.File(std::string(c.name) + ".mka");
+        std::string error;
+        ASSERT_TRUE(WriteChapteredRecording(scratch, path, 3.0, c.chapters, &error)) << error;
+        ComPtr<IBaseFilter> source;
+        ASSERT_EQ(CreateMediaSource(std::u16string(path.begin(), path.end()).c_str(), source.Put()), S_OK) << c.name;
+        ComPtr<IAMExtendedSeeking> marks;
+        ASSERT_EQ(source.As(IID_IAMExtendedSeeking, &marks), S_OK);
+        LONG count = -1;
+        ASSERT_EQ(marks->get_MarkerCount(&count), S_OK);
+        ASSERT_EQ(count, static_cast<LONG>(c.chapters.size())) << c.name;
+        for (LONG marker = 1; marker <= count; ++marker) {
+            double seconds = -1.0;
+            EXPECT_EQ(marks->GetMarkerTime(marker, &seconds), S_OK);
+            EXPECT_EQ(seconds, c.chapters[static_cast<size_t>(marker - 1)]) << c.name << " " << marker;
+        }
+        double untouched = -1.0;
+        EXPECT_EQ(marks->GetMarkerTime(0, &untouched), E_INVALIDARG) << "marks count from 1";
+        EXPECT_EQ(marks->GetMarkerTime(count + 1, &untouched), E_INVALIDARG);
+        EXPECT_EQ(untouched, -1.0);
+        EXPECT_EQ(marks->GetMarkerTime(1, nullptr), E_POINTER);
+        EXPECT_EQ(marks->get_MarkerCount(nullptr), E_POINTER);
+    }
 }
 
 // The subtitle tracks a film offers, and the one it starts with: a stream flagged forced, else

@@ -146,12 +146,14 @@ TEST_F(InputMapping, KeysGoToTheTopLevelWindowWithTheirCtrlStateAndNotToTheFocus
 TEST_F(InputMapping, KeysThatAreNotThePlayersStayWithTheFocusedControl) {
     Input(Then(MoveTo(150, 215), {"click", "1"}), WM_COMMAND);
     for (const char* key :
-         {"ctrl+a", "ctrl+c", "ctrl+Insert", "shift+Right", "shift+Left", "w", "a", "shift+m", "ctrl+m", "shift+i", "Up", "shift+0"}) {
+         {"ctrl+a", "ctrl+c", "ctrl+Insert", "shift+Right", "shift+Left", "w", "a", "shift+m", "ctrl+m", "shift+i",
+          "shift+Up", "shift+Next", "ctrl+Home", "End", "shift+0"}) {
         EXPECT_FALSE(Find(Input({"key", key}, WM_KEYDOWN, std::chrono::milliseconds(300)), WM_KEYDOWN)) << key;
     }
     for (const auto& [key, code] : {std::pair{"Right", VK_RIGHT}, std::pair{"ctrl+Left", VK_LEFT}, std::pair{"m", WPARAM{'M'}},
                                     std::pair{"f", WPARAM{'F'}}, std::pair{"i", WPARAM{'I'}}, std::pair{"9", WPARAM{'9'}},
-                                    std::pair{"Escape", VK_ESCAPE}}) {
+                                    std::pair{"Escape", VK_ESCAPE}, std::pair{"Up", VK_UP}, std::pair{"ctrl+Down", VK_DOWN},
+                                    std::pair{"Prior", VK_PRIOR}, std::pair{"Next", VK_NEXT}, std::pair{"Home", VK_HOME}}) {
         const std::optional<MSG> press = Find(Input({"key", key}, WM_KEYDOWN), WM_KEYDOWN);
         ASSERT_TRUE(press) << key;
         EXPECT_EQ(press->wParam, code) << key;
