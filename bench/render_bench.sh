@@ -1,76 +1,96 @@
 #!/usr/bin/env bash
-# Whole-process comparison on a 60 s stereo 44.1 kHz file, played in real time on a silent
-# device: CPU seconds per second of media and peak RSS of lumora-render, beside
-# `mpv --no-video --ao=null --af=dynaudnorm` on the same file when mpv is installed, and the
-# time from start to the first sample at the device. Then the same CPU figure for a 20 s
-# 1080p30 H.264 file with stereo AAC, beside `mpv --vo=null --ao=null --af=dynaudnorm` (the
-# pictures are decoded and timed by both, shown by neither). With RUNS above 1 every figure
-# is measured that often and given per run, then as min / median.
+# Whole-process comparisons of Lumora's two players with other players, each work measured in
+# one run of interleaved rounds (compare_processes.py: every program once per round, in turn),
+# as CPU milliseconds per second of media and peak RSS, with the ratios of Lumora's figure to
+# each peer's. The programs that show a window run on a private X desktop (Xvfb, 1920x1080, and
+# openbox), and the X server's CPU counts for them. The works:
+#   - a 60 s stereo 44.1 kHz WAV without a window: lumora-render beside
+#     `mpv --no-video --ao=null --af=dynaudnorm`;
+#   - the same in the window: lumora beside `mpv --force-window --vo=x11 --af=dynaudnorm` and
+#     `ffplay -showmode 0 -af dynaudnorm`;
+#   - a 20 s 1080p30 H.264 clip with AAC in the window: lumora beside VLC (`--vout=xcb_x11`),
+#     `mpv --vo=x11` and ffplay; and decoded only: lumora-render beside `mpv --vo=null`;
+#   - a 10 s 4K (3840x2160) H.264 clip in the same two ways, beside mpv and VLC.
+# Then the time from start to the first sample the device plays, by the device's own pacing,
+# with the arrival at the disk driver's pipe beside it. Sound goes to silent devices (SDL's
+# dummy driver, mpv's and VLC's null outputs). A peer that is not installed is skipped; VLC,
+# which refuses to run as root, runs as nobody. It needs ffmpeg (with libx264), python3, Xvfb,
+# openbox and xprop (x11-utils).
 # Usage: bench/render_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: render_bench.sh BUILD_DIR [RUNS]}
 runs=${2:-1}
+here=$(cd "$(dirname "$0")" && pwd)
 render="$build/tools/lumora-render"
+player="$build/app/lumora"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-seconds=60
-
-ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=$seconds:sample_rate=44100" \
-  -f lavfi -i "anoisesrc=duration=$seconds:sample_rate=44100:amplitude=0.05" \
-  -filter_complex "[0][1]amerge=inputs=2" -ac 2 -c:a pcm_s16le "$work/bench.wav"
-
-# CPU seconds (user + system) and peak RSS in kB of the command, from the kernel's own
-# accounting to the microsecond (time(1) prints only hundredths of a second).
-measure() {
-  python3 -c '
-import os, subprocess, sys
-child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-_, _, usage = os.wait4(child.pid, 0)
-print(f"{usage.ru_utime + usage.ru_stime:.6f} {usage.ru_maxrss}")' "$@"
+# A peer run as another user reads the clips too.
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
 }
+trap cleanup EXIT
+
+ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=60:sample_rate=44100" \
+  -f lavfi -i "anoisesrc=duration=60:sample_rate=44100:amplitude=0.05" \
+  -filter_complex "[0][1]amerge=inputs=2" -ac 2 -c:a pcm_s16le "$work/bench.wav"
+film() {
+  ffmpeg -v error -f lavfi -i "testsrc2=size=$1:rate=30:duration=$2" \
+    -f lavfi -i "sine=frequency=440:duration=$2:sample_rate=48000" \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$3"
+}
+film 1920x1080 20 "$work/video.mp4"
+film 3840x2160 10 "$work/video4k.mp4"
+chmod 644 "$work"/*
+
+# The private desktop: Xvfb names its display on a descriptor, openbox publishes its work area
+# once it manages the screen.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xserver=$!
+pids+=("$xserver")
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=("$!")
+for _ in $(seq 100); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
+export SDL_AUDIODRIVER=dummy
+
+vlc=cvlc
+if [[ $(id -u) == 0 ]]; then vlc="setpriv --reuid=65534 --regid=65534 --clear-groups cvlc"; fi
+compare() { python3 "$here/compare_processes.py" "$runs" "$@"; }
+mpv="mpv --no-config --ao=null --af=dynaudnorm"
+vlcShown="$vlc --vout=xcb_x11 --aout=dummy --play-and-exit --no-osd"
+ffplay="ffplay -autoexit -af dynaudnorm"
+
+compare 60 0 "60 s WAV, headless" \
+  lumora-render "$render $work/bench.wav" \
+  "mpv --no-video" "$mpv --no-video $work/bench.wav"
+compare 60 "$xserver" "60 s WAV, the window" \
+  lumora "$player $work/bench.wav" \
+  "mpv --force-window --vo=x11" "$mpv --force-window --vo=x11 $work/bench.wav" \
+  "ffplay -showmode 0" "$ffplay -showmode 0 $work/bench.wav"
+compare 20 "$xserver" "1080p H.264, the window" \
+  lumora "$player $work/video.mp4" \
+  "vlc --vout=xcb_x11" "$vlcShown $work/video.mp4" \
+  "mpv --vo=x11" "$mpv --vo=x11 $work/video.mp4" \
+  ffplay "$ffplay $work/video.mp4"
+compare 20 0 "1080p H.264, decoded only" \
+  lumora-render "$render $work/video.mp4" \
+  "mpv --vo=null" "$mpv --vo=null $work/video.mp4"
+compare 10 "$xserver" "4K H.264, the window" \
+  lumora "$player $work/video4k.mp4" \
+  "mpv --vo=x11" "$mpv --vo=x11 $work/video4k.mp4" \
+  "vlc --vout=xcb_x11" "$vlcShown $work/video4k.mp4"
+compare 10 0 "4K H.264, decoded only" \
+  lumora-render "$render $work/video4k.mp4" \
+  "mpv --vo=null" "$mpv --vo=null $work/video4k.mp4"
 
 # "min median" of the numbers on standard input.
 summary() {
   sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print v[1], m }'
 }
-
-have_mpv=0
-command -v mpv >/dev/null && have_mpv=1
-for ((run = 1; run <= runs; run++)); do
-  read -r ourCpu ourRss < <(SDL_AUDIODRIVER=dummy measure "$render" "$work/bench.wav")
-  ourRate=$(echo "$ourCpu / $seconds" | bc -l)
-  printf 'run %d: lumora-render: %.4f CPU s per media s, peak RSS %d kB\n' "$run" "$ourRate" "$ourRss"
-  echo "$ourRate" >>"$work/our.cpu"
-  echo "$ourRss" >>"$work/our.rss"
-  if ((have_mpv)); then
-    read -r mpvCpu mpvRss < <(measure mpv --no-config --no-video --ao=null --af=dynaudnorm "$work/bench.wav")
-    printf 'run %d: mpv:           %.4f CPU s per media s, peak RSS %d kB\n' "$run" "$(echo "$mpvCpu / $seconds" | bc -l)" "$mpvRss"
-    printf 'run %d: ratios (lumora / mpv): CPU %.3f (goal <= 0.5), RSS %.3f (goal < 1)\n' "$run" \
-      "$(echo "$ourCpu / $mpvCpu" | bc -l)" "$(echo "$ourRss / $mpvRss" | bc -l)"
-    echo "$mpvCpu / $seconds" | bc -l >>"$work/mpv.cpu"
-    echo "$ourCpu / $mpvCpu" | bc -l >>"$work/cpu.ratio"
-    echo "$ourRss / $mpvRss" | bc -l >>"$work/rss.ratio"
-  fi
-done
-if ((have_mpv == 0)); then echo "mpv is not installed: comparison skipped"; fi
-
-videoSeconds=20
-ffmpeg -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=$videoSeconds" \
-  -f lavfi -i "sine=frequency=440:duration=$videoSeconds:sample_rate=48000" \
-  -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -ac 2 "$work/video.mp4"
-for ((run = 1; run <= runs; run++)); do
-  read -r ourCpu ourRss < <(SDL_AUDIODRIVER=dummy measure "$render" "$work/video.mp4")
-  printf 'run %d: 1080p video: lumora-render %.3f CPU s per media s, peak RSS %d kB\n' "$run" \
-    "$(echo "$ourCpu / $videoSeconds" | bc -l)" "$ourRss"
-  echo "$ourCpu / $videoSeconds" | bc -l >>"$work/video.cpu"
-  if ((have_mpv)); then
-    read -r mpvCpu mpvRss < <(measure mpv --no-config --vo=null --ao=null --af=dynaudnorm "$work/video.mp4")
-    printf 'run %d: 1080p video: mpv           %.3f CPU s per media s, peak RSS %d kB; CPU ratio %.3f\n' "$run" \
-      "$(echo "$mpvCpu / $videoSeconds" | bc -l)" "$mpvRss" "$(echo "$ourCpu / $mpvCpu" | bc -l)"
-    echo "$mpvCpu / $videoSeconds" | bc -l >>"$work/video.mpv.cpu"
-    echo "$ourCpu / $mpvCpu" | bc -l >>"$work/video.ratio"
-  fi
-done
 
 # First audio: the disk driver writes into a pipe; the first byte that is not silence is the
 # first sample played. The driver writes through a stdio buffer of one 4096-byte block, and a
@@ -111,23 +131,5 @@ if grep -q none "$work/first"; then
 else
   printf 'first audio after %s ms (goal < 100 ms); reached the pipe after %s ms\n' \
     "$(cut -d' ' -f1 "$work/first" | paste -sd' ')" "$(cut -d' ' -f2 "$work/first" | paste -sd' ')"
-fi
-
-if ((runs > 1)); then
-  echo "min / median of $runs runs:"
-  printf '  lumora-render CPU s per media s: %.4f / %.4f\n' $(summary <"$work/our.cpu")
-  printf '  lumora-render peak RSS kB:       %.0f / %.0f\n' $(summary <"$work/our.rss")
-  if ((have_mpv)); then
-    printf '  mpv CPU s per media s:           %.4f / %.4f\n' $(summary <"$work/mpv.cpu")
-    printf '  CPU ratio (goal <= 0.5):         %.3f / %.3f\n' $(summary <"$work/cpu.ratio")
-    printf '  RSS ratio (goal < 1):            %.3f / %.3f\n' $(summary <"$work/rss.ratio")
-  fi
-  printf '  1080p video, lumora-render CPU:  %.3f / %.3f\n' $(summary <"$work/video.cpu")
-  if ((have_mpv)); then
-    printf '  1080p video, mpv CPU:            %.3f / %.3f\n' $(summary <"$work/video.mpv.cpu")
-    printf '  1080p video, CPU ratio:          %.3f / %.3f\n' $(summary <"$work/video.ratio")
-  fi
-  if ! grep -q none "$work/first"; then
-    printf '  first audio ms (goal < 100):     %.1f / %.1f of %d starts\n' $(cut -d' ' -f1 "$work/first" | summary) "$((runs * 5))"
-  fi
+  printf 'first audio ms, min / median of %d starts: %.1f / %.1f\n' "$((runs * 5))" $(cut -d' ' -f1 "$work/first" | summary)
 fi

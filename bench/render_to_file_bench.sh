@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # lumora-render -o on a 10-minute stereo 44.1 kHz input in each sample layout the source hands
 # over (u8, s16, s32, 32- and 64-bit float from WAV; planar float from MP3, as decoders give
-# it), written to WAV, and the s16 input to every output type: wall seconds, times real time
-# (goal: well over 10x) and CPU seconds. Beside it the playback path on the same s16 input for
-# 20 s, which is paced by the device: its times real time is 1 by design, and the CPU it takes
-# per media second tells how fast it could be unpaced. With RUNS above 1 every figure is the
-# median of that many runs.
+# it), written to WAV, and the s16 input to every output type, each beside
+# `ffmpeg -af dynaudnorm` writing the same type from the same input: wall seconds, times real
+# time (goal: well over 10x), CPU and peak RSS, and the ratios of lumora-render's figures to
+# ffmpeg's, from one run of interleaved rounds (compare_processes.py). Beside them the playback
+# path on the same s16 input for 20 s, which is paced by the device: its times real time is 1
+# by design, and the CPU it takes per media second tells how fast it could be unpaced.
 # Usage: bench/render_to_file_bench.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:?usage: render_to_file_bench.sh BUILD_DIR [RUNS]}
 runs=${2:-1}
+here=$(cd "$(dirname "$0")" && pwd)
 render="$build/tools/lumora-render"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,35 +31,17 @@ make_input -c:a pcm_f64le "$work/f64.wav"
 make_input -c:a libmp3lame -q:a 2 "$work/fltp.mp3"
 ffmpeg -v error -i "$work/s16.wav" -t 20 -c copy "$work/s16-20s.wav"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
-# Prints "wall cpu" as medians of the runs.
-measure() {
-  : >"$work/wall"
-  : >"$work/cpu"
-  for ((run = 1; run <= runs; run++)); do
-    /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>&1
-    read -r wall user system <"$work/time"
-    echo "$wall" >>"$work/wall"
-    echo "$user + $system" | bc -l >>"$work/cpu"
-  done
-  echo "$(median <"$work/wall") $(median <"$work/cpu")"
-}
-
-report() {
-  printf '%-22s %7.2f s wall  %7.1fx real time  %7.2f CPU s\n' "$1" "$2" "$(echo "$seconds / $2" | bc -l)" "$3"
-}
-
-echo "lumora-render -o, $seconds s of stereo 44.1 kHz, median of $runs run(s):"
+compare() { python3 "$here/compare_processes.py" --wall "$runs" "$seconds" 0 "$@"; }
 for input in u8.wav s16.wav s32.wav f32.wav f64.wav fltp.mp3; do
-  read -r wall cpu < <(measure "$render" -f -o "$work/out.wav" "$work/$input")
-  report "${input%.*} -> wav" "$wall" "$cpu"
+  compare "${input%.*} -> wav" \
+    lumora-render "$render -f -o $work/out.wav $work/$input" \
+    "ffmpeg -af dynaudnorm" "ffmpeg -v error -y -i $work/$input -af dynaudnorm $work/peer.wav"
 done
 for output in flac ogg opus mp3 m4a; do
-  read -r wall cpu < <(measure "$render" -f -o "$work/out.$output" "$work/s16.wav")
-  report "s16 -> $output" "$wall" "$cpu"
+  compare "s16 -> $output" \
+    lumora-render "$render -f -o $work/out.$output $work/s16.wav" \
+    "ffmpeg -af dynaudnorm" "ffmpeg -v error -y -i $work/s16.wav -af dynaudnorm $work/peer.$output"
 done
 
-read -r wall cpu < <(SDL_AUDIODRIVER=dummy measure "$render" "$work/s16-20s.wav")
-printf 'playback path (s16, 20 s, silent device): %.2f s wall, 1.0x real time by design, %.4f CPU s per media s (%.0fx real time if unpaced)\n' \
-  "$wall" "$(echo "$cpu / 20" | bc -l)" "$(echo "20 / $cpu" | bc -l)"
+SDL_AUDIODRIVER=dummy python3 "$here/compare_processes.py" "$runs" 20 0 "playback path (s16, 20 s, silent device)" \
+  lumora-render "$render $work/s16-20s.wav"
