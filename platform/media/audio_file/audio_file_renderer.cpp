@@ -69,7 +69,7 @@ AudioFileSummary AudioFileRenderer::Summary() {
     AudioFileSummary summary;
     summary.length = WrittenTime();
     if (!writer) return summary;
-    writer->WithWriter([&](const AudioFileWriter* file) {
+    writer->WithWriter([&](AudioFileWriter* file) {
         if (file == nullptr) return;
         summary.encoding = file->Encoding();
         summary.peak = file->Meter().Peak();

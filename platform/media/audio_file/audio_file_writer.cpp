@@ -83,7 +83,7 @@ HRESULT AudioFileWriter::Open(int descriptor, const AudioFileType& type, const P
 }
 
 AudioFileWriter::AudioFileWriter(const AudioFileType& type, const PcmFormat& device, const AudioEncoding& plan)
-    : device(device), plan(plan), meter(WrittenFormat(type, device, plan)) {}
+    : device(device), plan(plan), metering(WrittenFormat(type, device, plan)) {}
 
 AudioFileWriter::~AudioFileWriter() = default;
 
@@ -193,7 +193,7 @@ HRESULT AudioFileWriter::Write(const uint8_t* data, int frames, std::string* rea
         const uint8_t* input[1] = {data};
         return Resample(input, frames, reason);
     }
-    meter.Add(data, frames);
+    metering.Add(data, frames);
     const size_t inFrameBytes = static_cast<size_t>(device.BytesPerFrame());
     while (frames > 0) {
         const int taken = std::min(frames, frameSize - pendingFrames);
@@ -255,7 +255,7 @@ HRESULT AudioFileWriter::FlushLimiter(std::string* reason) {
 
 // Interleaved float frames to the lossy encoder, in its float layout, packed or planar.
 HRESULT AudioFileWriter::Encode(const float* samples, int frames, std::string* reason) {
-    meter.Add(reinterpret_cast<const uint8_t*>(samples), frames);
+    metering.Add(reinterpret_cast<const uint8_t*>(samples), frames);
     const int channels = plan.layout.nb_channels;
     const bool planar = av_sample_fmt_is_planar(plan.sampleFormat) != 0;
     while (frames > 0) {

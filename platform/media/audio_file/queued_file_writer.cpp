@@ -87,7 +87,7 @@ int64_t QueuedFileWriter::FramesKept() {
     return written->load() + static_cast<int64_t>(busy / static_cast<size_t>(frameBytes));
 }
 
-void QueuedFileWriter::WithWriter(const std::function<void(const AudioFileWriter*)>& read) {
+void QueuedFileWriter::WithWriter(const std::function<void(AudioFileWriter*)>& read) {
     std::lock_guard<std::mutex> guard(writerLock);
     read(writer.get());
 }

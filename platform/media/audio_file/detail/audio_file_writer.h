@@ -3,7 +3,8 @@
 // rounded here), the tags, and the file's end. The lossy encoders get their samples through
 // a true-peak limiter (at most -2 dBTP), so that the decoded file stays below full scale; WAV
 // and FLAC get the device's samples as they are. It measures what it writes: the samples
-// WAV and FLAC hold, what the lossy encoders are given. One thread at a time.
+// WAV and FLAC hold, what the lossy encoders are given, on a thread of its own. One thread at
+// a time.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/media/audio_file/audio_file_type.h"
 #include "platform/media/audio_file/detail/descriptor_output.h"
 #include "platform/media/audio_file/detail/encoder_owners.h"
+#include "platform/media/audio_file/detail/metering_thread.h"
 #include "platform/media/audio_file/loudness_meter.h"
 #include "platform/media/audio_file/detail/true_peak_limiter.h"
 
@@ -36,8 +38,8 @@ public:
     HRESULT Finish(std::string* reason);
 
     const AudioEncoding& Encoding() const { return plan; }
-    // Peaks and loudness of what was written so far.
-    const LoudnessMeter& Meter() const { return meter; }
+    // Peaks and loudness of what was written so far, once they are measured.
+    const LoudnessMeter& Meter() { return metering.Measured(); }
 
 private:
     AudioFileWriter(const AudioFileType& type, const PcmFormat& device, const AudioEncoding& plan);
@@ -62,7 +64,7 @@ private:
     AVStream* stream = nullptr;
     EncoderOwner encoder;
     EncoderResamplerOwner resampler;
-    LoudnessMeter meter;
+    MeteringThread metering;
     // For the lossy encoders: the resampler's float frames, interleaved, and their limiter,
     // whose first Latency() frames out are the silence before the sound.
     std::vector<float> resampled;

@@ -54,7 +54,7 @@ public:
     int64_t FramesKept();
     // Calls `read` with the writer (null once it failed) while the writer thread is not
     // using it. Any thread.
-    void WithWriter(const std::function<void(const AudioFileWriter*)>& read);
+    void WithWriter(const std::function<void(AudioFileWriter*)>& read);
 
 private:
     void Run();
