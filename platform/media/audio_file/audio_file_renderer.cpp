@@ -7,6 +7,7 @@ extern "C" {
 #include "platform/dshow/errors.h"
 #include "platform/dshow/event_codes.h"
 #include "platform/media/audio_file/detail/audio_file_writer.h"
+#include "platform/media/audio_file/detail/queued_file_writer.h"
 
 HRESULT AudioFileRenderer::Create(AudioFileTarget target, ComPtr<AudioFileRenderer>* renderer) {
     if (renderer == nullptr || target.type == nullptr) return E_POINTER;
@@ -20,7 +21,8 @@ HRESULT AudioFileRenderer::Create(AudioFileTarget target, ComPtr<AudioFileRender
 AudioFileRenderer::AudioFileRenderer(AudioFileTarget target)
     : AudioRendererBase(CLSID_LumoraAudioFileRenderer), target(std::move(target)) {}
 
-AudioFileRenderer::~AudioFileRenderer() = default;
+// The writer's thread calls back into the renderer: it ends before anything it uses goes.
+AudioFileRenderer::~AudioFileRenderer() { writer.reset(); }
 
 HRESULT AudioFileRenderer::OpenSink() {
     PcmFormat connected;
@@ -31,12 +33,16 @@ HRESULT AudioFileRenderer::OpenSink() {
     started = true;
     device = DeviceFormatOf(connected);
     std::string reason;
-    const HRESULT opened = AudioFileWriter::Open(target.descriptor, *target.type, device, target.tags, &writer, &reason);
+    std::unique_ptr<AudioFileWriter> file;
+    const HRESULT opened = AudioFileWriter::Open(target.descriptor, *target.type, device, target.tags, &file, &reason);
     if (FAILED(opened)) {
         std::lock_guard<std::mutex> guard(failureLock);
         failure = reason;
         return opened;
     }
+    writer = std::make_unique<QueuedFileWriter>(
+        std::move(file), device.BytesPerFrame(), device.sampleRate, &framesWritten,
+        [this](HRESULT result, const std::string& why) { Fail(result, why); }, [this] { Finished(); });
     sampleRate = device.sampleRate;
     UseSink(&sink, connected);
     return S_OK;
@@ -62,43 +68,45 @@ AudioFileSummary AudioFileRenderer::Summary() {
     CriticalSectionLock lock(receiveLock);
     AudioFileSummary summary;
     summary.length = WrittenTime();
-    if (writer) {
-        summary.encoding = writer->Encoding();
-        summary.peak = writer->Meter().Peak();
-        summary.truePeak = writer->Meter().TruePeak();
-        summary.loudness = writer->Meter().IntegratedLoudness();
-    }
+    if (!writer) return summary;
+    writer->WithWriter([&](const AudioFileWriter* file) {
+        if (file == nullptr) return;
+        summary.encoding = file->Encoding();
+        summary.peak = file->Meter().Peak();
+        summary.truePeak = file->Meter().TruePeak();
+        summary.loudness = file->Meter().IntegratedLoudness();
+    });
     return summary;
 }
 
-HRESULT AudioFileRenderer::Fail(HRESULT result, const std::string& reason) {
-    writer.reset();
+void AudioFileRenderer::Fail(HRESULT result, const std::string& reason) {
     {
         std::lock_guard<std::mutex> guard(failureLock);
         if (failure.empty()) failure = reason;
     }
     RaiseGraphEvent(EC_ERRORABORT, result, 0);
-    return result;
+}
+
+void AudioFileRenderer::Finished() {
+    finished = true;
+    RaiseGraphEvent(EC_COMPLETE, S_OK, 0);
 }
 
 HRESULT AudioFileRenderer::WriteFrames(const uint8_t* samples, size_t size) {
     if (!writer || finished) return E_UNEXPECTED;
-    const int frames = static_cast<int>(size / static_cast<size_t>(device.BytesPerFrame()));
-    std::string reason;
-    const HRESULT written = writer->Write(samples, frames, &reason);
-    if (FAILED(written)) return Fail(written, reason);
-    framesWritten += frames;
-    return S_OK;
+    return writer->Write(samples, size);
 }
 
 void AudioFileRenderer::Finish() {
-    if (!writer || finished) return;
-    std::string reason;
-    const HRESULT ended = writer->Finish(&reason);
-    if (FAILED(ended)) {
-        Fail(ended, reason);
-        return;
-    }
-    finished = true;
-    RaiseGraphEvent(EC_COMPLETE, S_OK, 0);
+    if (writer && !finished) writer->Finish();
 }
+
+void AudioFileRenderer::FileSink::BeginFlush() {
+    if (renderer.writer) renderer.writer->BeginFlush();
+}
+
+void AudioFileRenderer::FileSink::EndFlush() {
+    if (renderer.writer) renderer.writer->EndFlush();
+}
+
+int64_t AudioFileRenderer::FileSink::FramesTaken() { return renderer.writer ? renderer.writer->FramesKept() : 0; }
