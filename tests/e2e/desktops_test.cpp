@@ -67,7 +67,7 @@ XSessionOptions HighDpi() {
     return options;
 }
 
-XSessionOptions TwoMonitors() {
+XSessionOptions TwoMonitorOptions() {
     XSessionOptions options;
     options.width = 3200;
     options.height = 1080;
@@ -80,7 +80,7 @@ const Desktop kDesktops[] = {
     {"HighDpi", HighDpi(), {}, {}},
     {"QtScaleFactor", {}, {"QT_SCALE_FACTOR=2"}, {}},
     {"HighDpiAndQtScaleFactor", HighDpi(), {"QT_SCALE_FACTOR=2", "QT_SCREEN_SCALE_FACTORS=1.5"}, {}},
-    {"TwoMonitors", TwoMonitors(), {}, {1280, 0, 3200, 1080}},
+    {"TwoMonitors", TwoMonitorOptions(), {}, {1280, 0, 3200, 1080}},
     {"WaylandAsked", {}, {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=wayland-0"}, {}},
 };
 
@@ -132,6 +132,37 @@ protected:
     XRect workArea;
 };
 
+// The two-monitor desktop, a process's own, with a client on it and clips made for it.
+class TwoMonitors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (XSession::UsesExistingDisplay()) GTEST_SKIP() << "needs a desktop with its own monitors, which only Xvfb gives";
+        session = XSession::Start(TwoMonitorOptions());
+        ASSERT_TRUE(session) << XSession::LastError();
+        client = XClient::Connect(session->Display());
+        ASSERT_TRUE(client);
+    }
+
+    // A clip of sound and pictures of the size, in pictures of one colour or the default
+    // pattern; empty, with the failure added, when it cannot be made.
+    std::string Clip(const char* name, int width, int height, double seconds, bool solid) {
+        const std::string clip = directory.File(name);
+        MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, seconds);
+        recipe.withVideo = true;
+        recipe.videoSolid = solid;
+        recipe.videoWidth = width;
+        recipe.videoHeight = height;
+        std::string error;
+        if (WriteTestMedia(clip, recipe, &error)) return clip;
+        ADD_FAILURE() << error;
+        return "";
+    }
+
+    std::unique_ptr<XSession> session;
+    std::unique_ptr<XClient> client;
+    ScratchDirectory directory;
+};
+
 }  // namespace
 
 TEST_P(Desktops, EveryStartOpensInsideThePrimaryWorkAreaWithTheVideoAtItsOwnSize) {
@@ -165,20 +196,9 @@ TEST_P(Desktops, GlidesAwayFromACoveringWindowWithinThePrimaryWorkArea) {
     EXPECT_EQ(Close(&player, window), 0);
 }
 
-TEST(TwoMonitors, WhenThePrimaryIsUnpluggedTheWindowComesOverToTheMonitorLeft) {
-    if (XSession::UsesExistingDisplay()) GTEST_SKIP() << "needs a desktop with its own monitors, which only Xvfb gives";
-    const std::unique_ptr<XSession> session = XSession::Start(TwoMonitors());
-    ASSERT_TRUE(session) << XSession::LastError();
-    const std::unique_ptr<XClient> client = XClient::Connect(session->Display());
-    ASSERT_TRUE(client);
-    ScratchDirectory directory;
-    const std::string clip = directory.File("clip.mp4");
-    MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 30.0);
-    recipe.withVideo = true;
-    recipe.videoWidth = kVideoWidth;
-    recipe.videoHeight = kVideoHeight;
-    std::string error;
-    ASSERT_TRUE(WriteTestMedia(clip, recipe, &error)) << error;
+TEST_F(TwoMonitors, WhenThePrimaryIsUnpluggedTheWindowComesOverToTheMonitorLeft) {
+    const std::string clip = Clip("clip.mp4", kVideoWidth, kVideoHeight, 30.0, false);
+    ASSERT_FALSE(clip.empty());
     PlayerProcess player = PlayerProcess::Start(*session, {clip});
     ASSERT_TRUE(player);
     const uint32_t window = player.WaitForWindow(*client);
@@ -300,13 +320,8 @@ TEST_P(LeavingFullScreen, CutsTheWindowToTheWorkAreaAtItsTopLeft) {
         },
         10s))
         << "the video does not open in full screen";
-    uint32_t window = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (uint32_t listed : client->Stacking()) {
-            if (listed != full && client->IsViewable(listed) && client->Caption(listed) == "large.mp4") window = listed;
-        }
-        return window != 0;
-    })) << "no main window";
+    const uint32_t window = WaitForMainWindow(*client, "large.mp4", full);
+    ASSERT_NE(window, 0u) << "no main window";
     const XRect home = client->OuterRect(window).value_or(XRect{});
     const XRect area = client->WorkArea();
     ASSERT_TRUE(Width(home) > Width(area) || Height(home) > Height(area)) << Describe(home);
@@ -333,21 +348,9 @@ TEST_P(LeavingFullScreen, CutsTheWindowToTheWorkAreaAtItsTopLeft) {
 INSTANTIATE_TEST_SUITE_P(LargerThanTheScreen, LeavingFullScreen, ::testing::ValuesIn(kOversized),
                          [](const ::testing::TestParamInfo<OversizedVideo>& info) { return std::string(info.param.name); });
 
-TEST(TwoMonitors, AVideoLargerThanThePrimaryFillsItAndLeavesFullScreenInsideItsWorkArea) {
-    if (XSession::UsesExistingDisplay()) GTEST_SKIP() << "needs a desktop with its own monitors, which only Xvfb gives";
-    const std::unique_ptr<XSession> session = XSession::Start(TwoMonitors());
-    ASSERT_TRUE(session) << XSession::LastError();
-    const std::unique_ptr<XClient> client = XClient::Connect(session->Display());
-    ASSERT_TRUE(client);
-    ScratchDirectory directory;
-    const std::string clip = directory.File("4k.mp4");
-    MediaRecipe recipe = AudioRecipe("mp4", "aac", "", 44100, 2, 20.0);
-    recipe.withVideo = true;
-    recipe.videoSolid = true;
-    recipe.videoWidth = 3840;
-    recipe.videoHeight = 2160;
-    std::string error;
-    ASSERT_TRUE(WriteTestMedia(clip, recipe, &error)) << error;
+TEST_F(TwoMonitors, AVideoLargerThanThePrimaryFillsItAndLeavesFullScreenInsideItsWorkArea) {
+    const std::string clip = Clip("4k.mp4", 3840, 2160, 20.0, true);
+    ASSERT_FALSE(clip.empty());
     const XRect primary{1280, 0, 3200, 1080};
 
     PlayerProcess player = PlayerProcess::Start(*session, {clip});
@@ -362,13 +365,8 @@ TEST(TwoMonitors, AVideoLargerThanThePrimaryFillsItAndLeavesFullScreenInsideItsW
         10s))
         << "the video is not in full screen on the primary monitor: "
         << Describe(full != 0 ? client->OuterRect(full).value_or(XRect{}) : XRect{});
-    uint32_t window = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (uint32_t listed : client->Stacking()) {
-            if (listed != full && client->IsViewable(listed) && client->Caption(listed) == "4k.mp4") window = listed;
-        }
-        return window != 0;
-    })) << "no main window";
+    const uint32_t window = WaitForMainWindow(*client, "4k.mp4", full);
+    ASSERT_NE(window, 0u) << "no main window";
     // Larger than the work area, it starts at the primary's edge, not at screen 0.
     const XRect placed = client->OuterRect(window).value_or(XRect{});
     EXPECT_EQ(placed.left, primary.left) << Describe(placed);

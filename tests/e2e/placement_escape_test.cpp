@@ -167,13 +167,8 @@ TEST(PlacementEscapeFullScreen, VideoWiderThanTheWorkAreaOpensAtTheLeftEdgeInFul
         10s))
         << "no active window covering the screen";
     EXPECT_EQ(client->Caption(full), "wide.mp4");
-    uint32_t window = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (uint32_t listed : client->Stacking()) {
-            if (listed != full && client->IsViewable(listed) && client->Caption(listed) == "wide.mp4") window = listed;
-        }
-        return window != 0;
-    })) << "no main window";
+    const uint32_t window = WaitForMainWindow(*client, "wide.mp4", full);
+    ASSERT_NE(window, 0u) << "no main window";
     const XRect placed = client->OuterRect(window).value_or(XRect{});
     EXPECT_EQ(placed.left, 0);
     // The full-screen video covers the main window, but it is the player's own active window:

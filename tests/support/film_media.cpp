@@ -15,36 +15,12 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-namespace {
+#include "tests/support/av_owners.h"
 
-struct OutputDeleter {
-    void operator()(AVFormatContext* context) const {
-        if (!(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using OutputContext = std::unique_ptr<AVFormatContext, OutputDeleter>;
-using CodecContext = std::unique_ptr<AVCodecContext, CodecDeleter>;
-using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
-using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
+namespace {
 
 constexpr int kPicturesPerSecond = 25;
 constexpr AVRational kMilliseconds{1, 1000};
-
-std::string ErrorText(const std::string& step, int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return step + ": " + text;
-}
 
 void Tag(AVStream* stream, const std::string& language, const std::string& title, bool isDefault, bool isForced) {
     if (!language.empty()) av_dict_set(&stream->metadata, "language", language.c_str(), 0);

@@ -16,39 +16,10 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "tests/support/av_owners.h"
 #include "tests/support/test_signal.h"
 
 namespace {
-
-struct FormatOutputDeleter {
-    void operator()(AVFormatContext* context) const {
-        if (!(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-struct FormatInputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using OutputContext = std::unique_ptr<AVFormatContext, FormatOutputDeleter>;
-using InputContext = std::unique_ptr<AVFormatContext, FormatInputDeleter>;
-using CodecContext = std::unique_ptr<AVCodecContext, CodecDeleter>;
-using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
-using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
-
-std::string ErrorText(const std::string& step, int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return step + ": " + text;
-}
 
 // Stores `value` (full scale ±1) in one sample of the given packed sample format.
 void StoreSample(AVSampleFormat format, double value, uint8_t* target) {

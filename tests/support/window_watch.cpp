@@ -58,3 +58,14 @@ Escape WatchEscape(XClient& client, uint32_t window, const XRect& from, const XR
         timeout);
     return escape;
 }
+
+uint32_t WaitForMainWindow(XClient& client, const std::string& caption, uint32_t except) {
+    uint32_t window = 0;
+    WaitUntil([&] {
+        for (uint32_t listed : client.Stacking()) {
+            if (listed != except && client.IsViewable(listed) && client.Caption(listed) == caption) window = listed;
+        }
+        return window != 0;
+    });
+    return window;
+}

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/support/x_client.h"
@@ -16,6 +17,10 @@ bool Inside(const XRect& inner, const XRect& outer);
 // as it stands after `timeout`.
 XRect SettledOuterRect(XClient& client, uint32_t window,
                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// The player's main window beside its full-screen video `except`: a viewable window captioned
+// `caption` that is not `except`; 0 when none shows within the wait.
+uint32_t WaitForMainWindow(XClient& client, const std::string& caption, uint32_t except);
 
 struct Escape {
     bool landed = false;           // clear of the covering window and at rest for 400 ms
