@@ -1,5 +1,5 @@
 // Owners of the FFmpeg objects the test media makers use, so that no early return leaks one,
-// and the text of an FFmpeg error code.
+// the text of an FFmpeg error code, and the opening of an encoder with its stream.
 #pragma once
 
 #include <memory>
@@ -39,4 +39,26 @@ inline std::string ErrorText(const std::string& step, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return step + ": " + text;
+}
+
+// Opens `codec` (with `encoder`, or the one it was allocated for) and adds its stream to
+// `file`, with the codec's time base and parameters. False, with *error, on a failure.
+inline bool OpenEncodedStream(AVFormatContext* file, AVCodecContext* codec, const AVCodec* encoder, AVStream** stream,
+                              std::string* error) {
+    if (file->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int result = avcodec_open2(codec, encoder, nullptr);
+    if (result < 0) {
+        const AVCodec* opened = encoder != nullptr ? encoder : codec->codec;
+        *error = ErrorText(std::string("avcodec_open2 ") + (opened != nullptr ? opened->name : "?"), result);
+        return false;
+    }
+    *stream = avformat_new_stream(file, nullptr);
+    if (*stream == nullptr) {
+        *error = "avformat_new_stream failed";
+        return false;
+    }
+    (*stream)->time_base = codec->time_base;
+    result = avcodec_parameters_from_context((*stream)->codecpar, codec);
+    if (result < 0) *error = ErrorText("avcodec_parameters_from_context", result);
+    return result >= 0;
 }

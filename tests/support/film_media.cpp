@@ -69,19 +69,7 @@ private:
 };
 
 bool FilmWriter::Open(Output* output, const AVCodec* encoder, std::string* error) {
-    if (file->oformat->flags & AVFMT_GLOBALHEADER) output->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const int result = avcodec_open2(output->codec.get(), encoder, nullptr);
-    if (result < 0) {
-        *error = ErrorText(std::string("avcodec_open2 ") + encoder->name, result);
-        return false;
-    }
-    output->stream = avformat_new_stream(file.get(), nullptr);
-    if (output->stream == nullptr) {
-        *error = "avformat_new_stream failed";
-        return false;
-    }
-    output->stream->time_base = output->codec->time_base;
-    return avcodec_parameters_from_context(output->stream->codecpar, output->codec.get()) >= 0;
+    return OpenEncodedStream(file.get(), output->codec.get(), encoder, &output->stream, error);
 }
 
 bool FilmWriter::OpenVideo(std::string* error) {

@@ -146,21 +146,7 @@ void FillQuadrants(AVFrame* picture, int64_t number) {
 }
 
 bool MediaWriter::OpenEncoder(EncodedStream* encoded, std::string* error) {
-    if (output->oformat->flags & AVFMT_GLOBALHEADER) encoded->codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(encoded->codec.get(), nullptr, nullptr);
-    if (result < 0) {
-        *error = ErrorText("avcodec_open2", result);
-        return false;
-    }
-    encoded->stream = avformat_new_stream(output.get(), nullptr);
-    if (encoded->stream == nullptr) {
-        *error = "avformat_new_stream failed";
-        return false;
-    }
-    encoded->stream->time_base = encoded->codec->time_base;
-    result = avcodec_parameters_from_context(encoded->stream->codecpar, encoded->codec.get());
-    if (result < 0) *error = ErrorText("avcodec_parameters_from_context", result);
-    return result >= 0;
+    return OpenEncodedStream(output.get(), encoded->codec.get(), nullptr, &encoded->stream, error);
 }
 
 bool MediaWriter::OpenAudio(const MediaRecipe& recipe, std::string* error) {
