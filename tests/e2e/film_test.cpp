@@ -88,6 +88,14 @@ protected:
     }
 
     bool Key(const std::string& key) { return RunXdotool(*session, {"key", key}); }
+    // From the driver: `f`, then the wait until the video covers the screen.
+    bool EnterFullScreen() {
+        return Key("f") && WaitForGui([] {
+                   LONG mode = OAFALSE;
+                   player.videoWindow->get_FullScreenMode(&mode);
+                   return mode != OAFALSE;
+               });
+    }
     bool NoteShows(const std::u16string& text) {
         return WaitForGui([&] { return WindowText(player.noteWindow) == text && IsWindowVisible(player.noteWindow); });
     }
@@ -327,12 +335,7 @@ TEST_P(FilmInWindowAndFullScreen, HashSwitchesTheSoundTrackWithinAPeriodAndNothi
             ASSERT_TRUE(WaitForGui([] { return player.hasVideo && player.currentPosition > 1.0; }, 10s));
             ASSERT_TRUE(client->Activate(MainNative()));
             if (fullScreen) {
-                ASSERT_TRUE(Key("f"));
-                ASSERT_TRUE(WaitForGui([] {
-                    LONG mode = OAFALSE;
-                    player.videoWindow->get_FullScreenMode(&mode);
-                    return mode != OAFALSE;
-                }));
+                ASSERT_TRUE(EnterFullScreen());
             }
             pressed = FramesPlayed();
             ASSERT_TRUE(Key("numbersign"));
@@ -364,12 +367,7 @@ TEST_P(FilmInWindowAndFullScreen, VHidesAndShowsTheSubtitlesAndJStepsThroughTheT
         Pause();
         SeekWhilePaused(2.0);
         if (fullScreen) {
-            ASSERT_TRUE(Key("f"));
-            ASSERT_TRUE(WaitForGui([] {
-                LONG mode = OAFALSE;
-                player.videoWindow->get_FullScreenMode(&mode);
-                return mode != OAFALSE;
-            }));
+            ASSERT_TRUE(EnterFullScreen());
         }
         ASSERT_TRUE(Shows(kWhite, fullScreen));
         ASSERT_TRUE(Key("v"));
